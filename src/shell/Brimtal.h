@@ -43,6 +43,9 @@ struct Brimtal {
   LogFile log;
   // The halt request of runs: set by Halt buttons, watched by abortable waits.
   bool HaltFlag = false;
+  // True while a run (calibration, cable calibration or test) is in progress: windows that
+  // could talk to the instruments or start another run refuse then.
+  bool RunActive = false;
   BDelay delay;
   Speaker speaker;
   bus::BusConfig busConfig;
