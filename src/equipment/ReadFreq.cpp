@@ -74,6 +74,9 @@ int ReadListLines(Host& host, TextFileReader& reader, const std::string& path, F
   return static_cast<int>(list.size());
 }
 
+// Relative distance within which a generated frequency is the stop frequency.
+constexpr double kSameAsStopRelative = 1e-9;
+
 // start, start x (1 + pct/100), ... while below stop; nothing when that would exceed limit
 // entries (a step too small to move the frequency any more ends there too).
 std::optional<FreqList> LogSweep(double start, double stop, double stepPercent, std::size_t limit) {
@@ -93,7 +96,12 @@ std::optional<FreqList> LinearSweep(double start, double stop, double step, std:
   if (!std::isfinite(count) || count > static_cast<double>(limit)) return std::nullopt;
   FreqList sweep;
   for (long i = 1; i <= static_cast<long>(count); ++i) {
-    sweep.push_back(start + static_cast<double>(i - 1) * step);
+    double f = start + static_cast<double>(i - 1) * step;
+    // A step sum that misses the stop frequency only by binary rounding (0.15 + 1597 x 0.05
+    // = 80.00000000000001) is the stop frequency, so the factor tables that cover the range
+    // cover it too.
+    if (std::fabs(f - stop) <= kSameAsStopRelative * std::fabs(stop)) f = stop;
+    sweep.push_back(f);
   }
   return sweep;
 }
@@ -120,9 +128,11 @@ int EntriesOfListFile(Host& host, double start, double stop, const std::string& 
                       FreqList& list) {
   FreqList fromFile;
   if (FileTolist(host, listFile, fromFile) <= 0) return 0;
+  // A run steps upwards: an unsorted file is sorted first, so that no entry of the range is
+  // lost behind a larger one and the calibration written from it can be read back.
+  SortFreqs(fromFile, host);
   for (double f : fromFile) {
-    if (f > stop) break;
-    if (f >= start) list.push_back(f);
+    if (f >= start && f <= stop) list.push_back(f);
   }
   return static_cast<int>(list.size());
 }

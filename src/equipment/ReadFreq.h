@@ -30,7 +30,8 @@ inline constexpr int kStepListFile = 2;
 int FileTolist(Host& host, const std::string& path, FreqList& list);
 
 // The frequencies of a calibration run, into list (emptied first). stepType 0 linear (step in
-// MHz), 1 logarithmic (step in percent), 2 the entries of listFile within [start, stop]; any
+// MHz; a frequency within 1e-9 relative of stop is stop), 1 logarithmic (step in percent), 2
+// the entries of listFile within [start, stop], sorted ascending; any
 // other type, and a sweep that would never end or would exceed kMaxFreqListEntries, gives 0
 // and an empty list. With the IFI amplifier selected, a generated sweep that crosses its
 // band-switch frequency B gets the pair B, B + 0.000001 in front of its first frequency above

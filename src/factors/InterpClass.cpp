@@ -175,6 +175,7 @@ float InterpClass::InterpPoint(double f1, float y1, double f2, float y2, double 
 float InterpClass::StepChoice(float a, float b, int rule) {
   if (rule == kStepHigherValue) return MaxOf(a, b);
   if (rule == kStepLowerValue) return MinOf(a, b);
+  if (rule == kStepLowSide) return a;
   return 0;
 }
 

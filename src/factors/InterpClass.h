@@ -23,6 +23,9 @@ inline constexpr int kInterpLinear = 0;
 inline constexpr int kInterpLogarithmic = 1;
 inline constexpr int kStepHigherValue = 0;  // immunity: the higher of the two values at a step
 inline constexpr int kStepLowerValue = 1;   // emission: the lower of the two
+// The value on the low-frequency side of a step (the first of the two in the file): a port file
+// that holds both couplers of a band switch, read for the low-band coupler at the switch.
+inline constexpr int kStepLowSide = 2;
 
 class InterpClass {
  public:

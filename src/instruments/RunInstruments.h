@@ -72,6 +72,8 @@ inline constexpr double kNoValidReading = 998.0;
 inline bool IsValidReading(double value) {
   return value < kNoValidReading;
 }
+// The meter's reading above its range.
+inline constexpr double kMeterOverRangeReading = 1000.0;
 
 // The runs' instruments as the program's drivers.
 class DriverInstruments final : public RunInstruments {

@@ -16,6 +16,7 @@ ScriptedHost::~ScriptedHost() = default;
 MsgAnswer ScriptedHost::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
                                const std::string& title) {
   messages_.push_back(Message{text, buttons, icon, title.empty() ? appTitle_ : title});
+  if (onMessage_) onMessage_(text);
   if (buttons == MsgButtons::OK) return MsgAnswer::OK;
   if (answers_.empty()) throw UnexpectedDialog("unexpected question: " + text);
   const MsgAnswer answer = answers_.front();
@@ -27,6 +28,7 @@ std::optional<std::string> ScriptedHost::InputBox(const std::string& prompt,
                                                   const std::string& title,
                                                   const std::string& defaultText) {
   inputRequests_.push_back(InputRequest{prompt, title, defaultText});
+  if (onMessage_) onMessage_(prompt);
   if (inputs_.empty()) throw UnexpectedDialog("unexpected input box: " + prompt);
   auto text = std::move(inputs_.front());
   inputs_.pop_front();

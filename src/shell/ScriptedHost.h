@@ -66,6 +66,11 @@ class ScriptedHost final : public Host {
   void At(std::int64_t tickMs, std::function<void()> action);
   // Runs on every DoEvents.
   void OnDoEvents(std::function<void()> action) { onDoEvents_ = std::move(action); }
+  // Runs whenever a message or input box is shown, before it is answered (to check what the
+  // instruments are doing while the operator reads it).
+  void OnMessage(std::function<void(const std::string& text)> hook) {
+    onMessage_ = std::move(hook);
+  }
 
   const std::vector<Message>& Messages() const { return messages_; }
   std::vector<std::string> MessageTexts() const;
@@ -94,6 +99,7 @@ class ScriptedHost final : public Host {
   std::deque<std::unique_ptr<Printer>> printers_;
   std::vector<std::pair<std::int64_t, std::function<void()>>> scheduled_;
   std::function<void()> onDoEvents_;
+  std::function<void(const std::string&)> onMessage_;
   int beeps_ = 0;
   bool busy_ = false;
   long doEventsCalls_ = 0;

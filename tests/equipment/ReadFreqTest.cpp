@@ -179,17 +179,17 @@ TEST(MakeFreqList, ASweepThatMeetsTheBandSwitchByRoundingStaysAscending) {
   EXPECT_NEAR(list[at + 1], 200.05, 1e-9);
 }
 
-TEST(MakeFreqList, FromAListFileStopsAtTheFirstEntryAboveStop) {
+TEST(MakeFreqList, FromAListFileKeepsEveryEntryWithinTheRangeInRisingOrder) {
   ScriptedHost host;
   EquipmentConfig equipment;
   equipment.AmpType = kAmpIfi;
   equipment.AmpBandSwitchFreq = 110;
   FreqList list;
-  // The file holds 80, 150, 100, 300, 120: 80 is below start, 300 ends the walk.
+  // The file holds 80, 150, 100, 300, 120: 80 and 300 lie outside, the rest is sorted.
   EXPECT_EQ(MakeFreqList(host, equipment, kStepListFile, 100, 200, 0, list,
                          DataFile("lists/unsorted.lst")),
-            2);
-  EXPECT_EQ(list, (FreqList{150, 100}));
+            3);
+  EXPECT_EQ(list, (FreqList{100, 120, 150}));
   EXPECT_EQ(MakeFreqList(host, equipment, kStepListFile, 500, 600, 0, list,
                          DataFile("lists/unsorted.lst")),
             0);

@@ -257,14 +257,9 @@ TEST_F(InterpClassTest, StepsGiveTheValueOnTheSameSideAndTheRuleAtTheStep) {
     int rule;
     float expected;
   } cases[] = {
-      {15, kStepHigherValue, 1},
-      {25, kStepHigherValue, 5},
-      {20, kStepHigherValue, 5},
-      {20, kStepLowerValue, 1},
-      {20, 2, 0},
-      {10, kStepLowerValue, 1},
-      {30, kStepHigherValue, 5},
-      {19.999, kStepLowerValue, 1},
+      {15, kStepHigherValue, 1}, {25, kStepHigherValue, 5},    {20, kStepHigherValue, 5},
+      {20, kStepLowerValue, 1},  {20, kStepLowSide, 1},        {10, kStepLowerValue, 1},
+      {30, kStepHigherValue, 5}, {19.999, kStepLowerValue, 1},
   };
   // Twice, in rising and in falling order, so that every cursor position is met.
   for (int pass = 0; pass < 2; ++pass) {
@@ -280,6 +275,8 @@ TEST_F(InterpClassTest, StepRuleDoesNotDependOnWhichSideIsHigher) {
   ASSERT_EQ(Load("10 6\n20 6\n20 2\n30 2\n"), 1);
   EXPECT_EQ(Value(20, kInterpLinear, kStepHigherValue), 6);
   EXPECT_EQ(Value(20, kInterpLinear, kStepLowerValue), 2);
+  EXPECT_EQ(Value(20, kInterpLinear, kStepLowSide), 6);
+  EXPECT_EQ(Value(20, kInterpLogarithmic, kStepLowSide), 6);
   EXPECT_EQ(Value(15, kInterpLinear, kStepLowerValue), 6);
   EXPECT_EQ(Value(25, kInterpLinear, kStepHigherValue), 2);
 }
