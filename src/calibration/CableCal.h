@@ -84,6 +84,7 @@ class CableCal {
   explicit CableCal(RunEnvironment env);
 
   CableCalSetup& Setup() { return setup_; }
+  RunEnvironment& Env() { return env_; }
   const std::vector<CableStep>& Steps() const { return steps_; }
 
   // Reads a list file; 1 when it holds a frequency. A start or stop of 0 becomes the list's

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "calibration/ui/CalPlot.h"
+#include "calibration/ui/RunWindowParts.h"
 #include "shell/Brimtal.h"
 #include "shell/QtHost.h"
 #include "shell/VbText.h"
@@ -25,35 +26,6 @@
 #include "shell/ui/HelpViewer.h"
 
 namespace brimtal {
-
-namespace {
-
-QString Formatted(double value, const char* pattern) {
-  return ToQt(vbtext::Format(value, pattern));
-}
-
-// A value of the present step: a sunken white box whose text greys while it is not measured.
-QLabel* ValueLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromUtf8(name));
-  label->setFrameShape(QFrame::Panel);
-  label->setFrameShadow(QFrame::Sunken);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setMinimumWidth(96);
-  label->setAutoFillBackground(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  label->setPalette(palette);
-  return label;
-}
-
-QAction* AddMenuAction(QMenu* menu, const char* name, const char* text) {
-  QAction* action = menu->addAction(QString::fromUtf8(text));
-  action->setObjectName(QString::fromUtf8(name));
-  return action;
-}
-
-}  // namespace
 
 frmRunCal::frmRunCal(RunEnvironment env, const CalSetupRecord& setup, QWidget* callingForm,
                      Extras extras)
@@ -115,7 +87,7 @@ void frmRunCal::BuildWindow() {
   int r = 0;
   for (const Row& row : rows) {
     auto* caption = new QLabel(QString::fromUtf8(row.caption), present);
-    *row.label = ValueLabel(present, row.name);
+    *row.label = RunValueLabel(present, row.name);
     presentGrid->addWidget(caption, r, 0);
     presentGrid->addWidget(*row.label, r, 1);
     if (row.label == &lblFwdPwr_) {
@@ -139,7 +111,7 @@ void frmRunCal::BuildWindow() {
   r = 0;
   for (const Row& row : setupRows) {
     setupGrid->addWidget(new QLabel(QString::fromUtf8(row.caption), setupBox), r, 0);
-    *row.label = ValueLabel(setupBox, row.name);
+    *row.label = RunValueLabel(setupBox, row.name);
     setupGrid->addWidget(*row.label, r, 1);
     ++r;
   }
@@ -183,19 +155,10 @@ void frmRunCal::BuildWindow() {
   columns->addWidget(splitter, 1);
   setCentralWidget(central);
 
-  statusRun_ = new QLabel(this);
-  statusRun_->setObjectName("StatusBarPanel1");
-  statusStep_ = new QLabel(this);
-  statusStep_->setObjectName("StatusBarPanel2");
-  statusStep_->setMinimumWidth(160);
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName("ProgressBar1");
-  progress_->setRange(0, 100);
-  progress_->setValue(0);
-  progress_->setMaximumWidth(240);
-  statusBar()->addWidget(statusRun_, 1);
-  statusBar()->addWidget(statusStep_);
-  statusBar()->addPermanentWidget(progress_);
+  const RunStatusBar bar = AddRunStatusBar(this);
+  statusRun_ = bar.panel1;
+  statusStep_ = bar.panel2;
+  progress_ = bar.progress;
   resize(1240, 620);
 
   connect(cmdStart_, &QPushButton::clicked, this, &frmRunCal::Start);
@@ -209,23 +172,23 @@ void frmRunCal::BuildMenus() {
   file->setObjectName("mnuFile");
   mnuFile_ = file;
   // Header and Print have nothing to do in this window: shown, but not offered.
-  AddMenuAction(file, "mnuFileHeader", "&Header")->setEnabled(false);
-  connect(AddMenuAction(file, "mnuFileSaveAs", "&Save As"), &QAction::triggered, this,
+  NamedAction(file, "mnuFileHeader", "&Header")->setEnabled(false);
+  connect(NamedAction(file, "mnuFileSaveAs", "&Save As"), &QAction::triggered, this,
           &frmRunCal::SaveAs);
-  AddMenuAction(file, "mnuFilePrint", "&Print")->setEnabled(false);
+  NamedAction(file, "mnuFilePrint", "&Print")->setEnabled(false);
   file->addSeparator();
-  connect(AddMenuAction(file, "mnuFileExit", "E&xit"), &QAction::triggered, this, &QWidget::close);
+  connect(NamedAction(file, "mnuFileExit", "E&xit"), &QAction::triggered, this, &QWidget::close);
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->setObjectName("mnuHelp");
-  QAction* topic = AddMenuAction(help, "mnuHelpCalibration", "Con&ducted Calibration");
+  QAction* topic = NamedAction(help, "mnuHelpCalibration", "Con&ducted Calibration");
   topic->setShortcut(QKeySequence::HelpContents);
   connect(topic, &QAction::triggered, this,
           [this] { ShowHelpKey(Manual::Brimtal, "Calibration", this); });
-  connect(AddMenuAction(help, "mnuHelpContents", "&Contents"), &QAction::triggered, this,
+  connect(NamedAction(help, "mnuHelpContents", "&Contents"), &QAction::triggered, this,
           [this] { ShowHelpTab(Manual::Brimtal, this); });
-  connect(AddMenuAction(help, "mnuHelpIndex", "&Index"), &QAction::triggered, this,
+  connect(NamedAction(help, "mnuHelpIndex", "&Index"), &QAction::triggered, this,
           [this] { ShowHelpSearch(Manual::Brimtal, this); });
-  QAction* about = AddMenuAction(help, "mnuHelpAbout", "&About");
+  QAction* about = NamedAction(help, "mnuHelpAbout", "&About");
   about->setEnabled(static_cast<bool>(extras_.about));
   connect(about, &QAction::triggered, this, [this] {
     if (extras_.about) extras_.about(this);
@@ -253,7 +216,7 @@ void frmRunCal::ShowSetup() {
 // ---- what the run shows ----
 
 void frmRunCal::Countdown(double seconds) {
-  statusStep_->setText(tr("Dwelling ") + Formatted(seconds, "##0.0"));
+  statusStep_->setText(tr("Dwelling ") + FormattedNumber(seconds, "##0.0"));
 }
 
 void frmRunCal::GreyMeasured() {
@@ -263,32 +226,32 @@ void frmRunCal::GreyMeasured() {
 }
 
 void frmRunCal::ShowFrequency(double mhz) {
-  lblFreq_->setText(Formatted(mhz, "0.0#####"));
+  lblFreq_->setText(FormattedNumber(mhz, "0.0#####"));
   GreyMeasured();
 }
 
 void frmRunCal::ShowSigGenLevel(float dbm) {
-  lblSigGen_->setText(Formatted(dbm, "##0.00"));
+  lblSigGen_->setText(FormattedNumber(dbm, "##0.00"));
   GreyMeasured();
 }
 
 void frmRunCal::ShowMeterLevel(float dbuv) {
-  lblMeterLevel_->setText(Formatted(dbuv, "##0.00"));
+  lblMeterLevel_->setText(FormattedNumber(dbuv, "##0.00"));
   lblMeterLevel_->setEnabled(true);
 }
 
 void frmRunCal::ShowTestLevel(float volts) {
-  lblTestLevel_->setText(Formatted(volts, "##0.000"));
+  lblTestLevel_->setText(FormattedNumber(volts, "##0.000"));
   lblTestLevel_->setToolTip(ToQt(vbtext::GeneralText(volts)));
   lblTestLevel_->setEnabled(true);
 }
 
 void frmRunCal::ShowCableLoss(float db) {
-  lblCableLoss_->setText(Formatted(db, "#0.00"));
+  lblCableLoss_->setText(FormattedNumber(db, "#0.00"));
 }
 
 void frmRunCal::ShowFwdPower(double watts) {
-  lblFwdPwr_->setText(Formatted(watts, "0.000"));
+  lblFwdPwr_->setText(FormattedNumber(watts, "0.000"));
   lblFwdPwr_->setEnabled(true);
 }
 
@@ -298,7 +261,7 @@ void frmRunCal::CurrentStepNumber(int step, int steps) {
 }
 
 void frmRunCal::ShowElapsed(double minutes) {
-  lblElapsed_->setText(Formatted(minutes, "###0.0#"));
+  lblElapsed_->setText(FormattedNumber(minutes, "###0.0#"));
 }
 
 void frmRunCal::RowsChanged(const std::vector<CalPoint>& rows) {
@@ -339,7 +302,7 @@ void frmRunCal::Start() {
     case RunOutcome::Halted: statusRun_->setText(tr("Halted")); break;
     case RunOutcome::Failed:
       statusRun_->setText(run_->StoppedAt() > 0
-                              ? tr("Stopped at ") + Formatted(run_->StoppedAt(), "0.0#####") +
+                              ? tr("Stopped at ") + FormattedNumber(run_->StoppedAt(), "0.0#####") +
                                     tr(" MHz")
                               : tr("Stopped"));
       break;

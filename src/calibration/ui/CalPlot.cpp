@@ -9,36 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calibration/ui/PlotAxes.h"
+
 namespace brimtal {
 
 namespace {
 
 constexpr double kStepDb = 5;
-
-// The whole steps of kStepDb that hold low..high: the first step's value and how many steps.
-std::pair<double, int> StepsAround(std::pair<double, double> range) {
-  const auto [low, high] = range;
-  const double from = std::floor(low / kStepDb) * kStepDb;
-  const double to = std::ceil(high / kStepDb) * kStepDb;
-  return {from, std::max(2, static_cast<int>(std::lround((to - from) / kStepDb)))};
-}
-
-void SetSteps(QValueAxis* axis, double from, int steps) {
-  axis->setRange(from, from + steps * kStepDb);
-  axis->setTickType(QValueAxis::TicksDynamic);
-  axis->setTickAnchor(from);
-  axis->setTickInterval(kStepDb);
-}
-
-// The lowest and highest value of the points; fallback when there are none.
-std::pair<double, double> ValueRange(const QList<QPointF>& points,
-                                     std::pair<double, double> fallback) {
-  if (points.isEmpty()) return fallback;
-  const auto [low, high] =
-      std::minmax_element(points.begin(), points.end(),
-                          [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
-  return {low->y(), high->y()};
-}
 
 }  // namespace
 
@@ -46,7 +23,7 @@ CalPlot::CalPlot(QWidget* parent)
     : QChartView(parent),
       sigGen_(new QLineSeries),
       forward_(new QLineSeries),
-      freqAxis_(new QLogValueAxis),
+      freqAxis_(NewFrequencyAxis()),
       sigGenAxis_(new QValueAxis),
       forwardAxis_(new QValueAxis) {
   setObjectName("plotCalData");
@@ -60,10 +37,6 @@ CalPlot::CalPlot(QWidget* parent)
   chart->addSeries(sigGen_);
   chart->addSeries(forward_);
 
-  freqAxis_->setBase(10);
-  freqAxis_->setLabelFormat("%g");
-  freqAxis_->setTitleText(tr("Frequency, MHz"));
-  freqAxis_->setMinorTickCount(8);
   sigGenAxis_->setTitleText(tr("Generator, dBm"));
   sigGenAxis_->setLabelFormat("%.0f");
   forwardAxis_->setTitleText(tr("Forward, dBm"));
@@ -81,11 +54,7 @@ CalPlot::CalPlot(QWidget* parent)
 }
 
 void CalPlot::Prepare(double startMhz, double stopMhz, bool forwardPower) {
-  const double low = startMhz > 0 ? startMhz : 0.01;
-  const double high = stopMhz > low ? stopMhz : low * 10;
-  // A hair beyond the decades, so that both end labels are drawn.
-  freqAxis_->setRange(std::pow(10.0, std::floor(std::log10(low))) * 0.999,
-                      std::pow(10.0, std::ceil(std::log10(high))) * 1.001);
+  SetFrequencyRange(freqAxis_, startMhz, stopMhz);
   forward_->setVisible(forwardPower);
   forwardAxis_->setVisible(forwardPower);
   ShowRows({});
@@ -108,11 +77,11 @@ void CalPlot::ShowRows(const std::vector<CalPoint>& rows) {
   sigGen_->setPointsVisible(few);
   forward_->setPointsVisible(few);
   // Both axes get the same number of 5 dB steps, so that the grid lines belong to both.
-  const auto [levelFrom, levelSteps] = StepsAround(ValueRange(levels, {-30, -10}));
-  const auto [forwardFrom, forwardSteps] = StepsAround(ValueRange(forward, {20, 40}));
+  const auto [levelFrom, levelSteps] = StepsAround(ValueRange(levels, {-30, -10}), kStepDb);
+  const auto [forwardFrom, forwardSteps] = StepsAround(ValueRange(forward, {20, 40}), kStepDb);
   const int steps = std::max(levelSteps, forwardSteps);
-  SetSteps(sigGenAxis_, levelFrom, steps);
-  SetSteps(forwardAxis_, forwardFrom, steps);
+  SetSteps(sigGenAxis_, levelFrom, steps, kStepDb);
+  SetSteps(forwardAxis_, forwardFrom, steps, kStepDb);
 }
 
 int CalPlot::PointCount() const {
