@@ -25,6 +25,7 @@ int main(int argc, char* argv[]) {
       host, clock, wallClock,
       brimtal::ProgramPaths::ForExecutable(QApplication::applicationFilePath().toStdString()));
 
+  host.SetSimulatedBench(context.bus->IsSimulated());
   brimtal::TopMenu menu(context);
   QObject::connect(&menu, &brimtal::TopMenu::Closing, &app, &QApplication::quit);
 
