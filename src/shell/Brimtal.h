@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calibration/CalInfo.h"
+#include "calibration/CalSetup.h"
 #include "equipment/Equip.h"
 #include "instruments/Gpib.h"
 #include "instruments/IfiAmp.h"
@@ -58,6 +59,7 @@ struct Brimtal {
   Meter meter;
   IfiAmp ifi;
   Equip equip;
+  CalSetup calSetup;
   CalInfo calInfo;
   // Where the manual lies, as found at start-up.
   std::string HelpFilePath;
