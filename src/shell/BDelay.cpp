@@ -18,6 +18,8 @@ void BDelay::PumpUntil(std::int64_t deadline) {
 }
 
 bool BDelay::PlainWait(double seconds, bool abortable) {
+  // A halt already asked for ends an abortable wait before anything is asked or waited for.
+  if (abortable && haltFlag_) return false;
   if (seconds == 0) {
     host_.MsgBox("Press Enter to continue");
     return true;
@@ -36,6 +38,7 @@ void BDelay::StartDwell(double seconds) {
 }
 
 bool BDelay::WaitDwell(bool abortable, CountdownDisplay* window) {
+  if (abortable && haltFlag_) return false;
   if (dwellMs_ == 0) {
     return host_.MsgBox("Press Enter to continue, Escape to halt", MsgButtons::OKCancel,
                         MsgIcon::None, "Wait for user") == MsgAnswer::OK;

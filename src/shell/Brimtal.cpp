@@ -33,4 +33,18 @@ std::string Brimtal::SimulatedSuffix() const {
   return bus->IsSimulated() ? " (" + bus->Description() + ")" : std::string();
 }
 
+RunEnvironment ContextRunEnvironment(Brimtal& context, RunInstruments& instruments) {
+  return RunEnvironment{
+      context.host,
+      context.clock,
+      context.delay,
+      context.speaker,
+      context.HaltFlag,
+      context.RunActive,
+      instruments,
+      context.equip.Config(),
+      [&context](SettingsDirectory which) { return context.settings.GetDir(which); },
+      [&context](const std::string& line) { context.log.WriteLog(line); }};
+}
+
 }  // namespace brimtal

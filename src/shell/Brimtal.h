@@ -7,6 +7,7 @@
 
 #include "calibration/CalInfo.h"
 #include "calibration/CalSetup.h"
+#include "calibration/RunEnvironment.h"
 #include "equipment/Equip.h"
 #include "instruments/Gpib.h"
 #include "instruments/IfiAmp.h"
@@ -64,5 +65,9 @@ struct Brimtal {
   // Where the manual lies, as found at start-up.
   std::string HelpFilePath;
 };
+
+// What a run of this program works with: the context's operator, clocks, waits, halt and
+// run-active flags, equipment, folders and run log, with the given instruments.
+RunEnvironment ContextRunEnvironment(Brimtal& context, RunInstruments& instruments);
 
 }  // namespace brimtal

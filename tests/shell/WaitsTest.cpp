@@ -85,6 +85,20 @@ TEST_F(WaitsFixture, HaltEndsADwell) {
   EXPECT_LT(clock.TickMs(), 5100);
 }
 
+TEST_F(WaitsFixture, AHaltAlreadyAskedForEndsAbortableWaitsWithoutAskingOrWaiting) {
+  halt = true;
+  delay.StartDwell(0);
+  EXPECT_FALSE(delay.WaitDwell(true, nullptr));
+  EXPECT_FALSE(delay.PlainWait(0, true));
+  delay.StartDwell(30);
+  EXPECT_FALSE(delay.WaitDwell(true, nullptr));
+  EXPECT_TRUE(host.Messages().empty());
+  EXPECT_EQ(clock.TickMs(), 1000);
+  // A wait that cannot be aborted still asks.
+  EXPECT_TRUE(delay.PlainWait(0, false));
+  EXPECT_EQ(host.Messages().size(), 1u);
+}
+
 TEST_F(WaitsFixture, DwellMillisecondsRoundHalvesToEven) {
   delay.StartDwell(0.0025);
   EXPECT_EQ(delay.DwellMs(), 2);
