@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/frmCalSetup.h"
 #include "equipment/frmEquipment.h"
 #include "instruments/script/ParseReply.h"
 #include "shell/Brimtal.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
   brimtal::Startup startup(host, context.settings, context.log, guard, context.paths);
   startup.hooks.createScriptEngine = [&context] { context.script = brimtal::CreateScriptEngine(); };
   brimtal::WireEquipment(context, startup.hooks, menu);
+  brimtal::WireCalibration(context, menu);
   context.gpib.SetQuitHandler([] { QApplication::exit(1); });
   // Which instruments this session drives goes into the log before anything is loaded.
   context.log.WriteLog("Instrument bus: " + context.bus->Description());

@@ -26,6 +26,7 @@ Brimtal::Brimtal(Host& host_, Clock& clock_, const WallClock& wallClock, Program
       meter(gpib, host_, delay, clock_, script, HaltFlag),
       ifi(gpib, delay, sigGen),
       equip(host_, [this](const std::string& line) { log.WriteLog(line); }),
+      calSetup(host_),
       calInfo(host_) {}
 
 std::string Brimtal::SimulatedSuffix() const {

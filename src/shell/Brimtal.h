@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calibration/CalInfo.h"
+#include "calibration/CalSetup.h"
 #include "calibration/RunEnvironment.h"
 #include "equipment/Equip.h"
 #include "instruments/Gpib.h"
@@ -59,6 +60,7 @@ struct Brimtal {
   Meter meter;
   IfiAmp ifi;
   Equip equip;
+  CalSetup calSetup;
   CalInfo calInfo;
   // Where the manual lies, as found at start-up.
   std::string HelpFilePath;
