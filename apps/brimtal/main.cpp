@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calibration/frmCalSetup.h"
+#include "calibration/frmRunCal.h"
 #include "equipment/frmEquipment.h"
 #include "instruments/script/ParseReply.h"
 #include "shell/Brimtal.h"
@@ -34,7 +35,10 @@ int main(int argc, char* argv[]) {
   brimtal::Startup startup(host, context.settings, context.log, guard, context.paths);
   startup.hooks.createScriptEngine = [&context] { context.script = brimtal::CreateScriptEngine(); };
   brimtal::WireEquipment(context, startup.hooks, menu);
-  brimtal::WireCalibration(context, menu);
+  brimtal::WireCalibration(context, menu,
+                           [&context](const brimtal::CalSetupRecord& setup, QWidget* editor) {
+                             brimtal::frmRunCal::Open(context, setup, editor);
+                           });
   context.gpib.SetQuitHandler([] { QApplication::exit(1); });
   // Which instruments this session drives goes into the log before anything is loaded.
   context.log.WriteLog("Instrument bus: " + context.bus->Description());
