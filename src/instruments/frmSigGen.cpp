@@ -355,7 +355,10 @@ void frmSigGen::TestDisableModulation() {
 }
 
 void frmSigGen::TestRfOn() {
-  OnGenerator([this] { sigGen_.SigGenRfOn(); });
+  OnGenerator([this] {
+    rfOnFromTestMenu_ = true;
+    sigGen_.SigGenRfOn();
+  });
 }
 
 void frmSigGen::TestRfOff() {
@@ -380,10 +383,20 @@ void frmSigGen::reject() {
 }
 
 // Closing keeps what the boxes hold; when a box is wrong, Retry keeps the window open and
-// Cancel closes it without the change.
+// Cancel closes it without the change. RF that the Test menu switched on goes off first, before
+// any warning: nobody is to leave a live output behind a closed window.
 void frmSigGen::closeEvent(QCloseEvent* event) {
+  if (gate_.Busy()) {
+    event->ignore();
+    return;
+  }
+  if (rfOnFromTestMenu_ && sigGen_.RfIsOn()) {
+    const BusyPointer pointer(host_);
+    sigGen_.SigGenRfOff();
+  }
+  rfOnFromTestMenu_ = false;
   int answer = kWarnNotShown;
-  if (gate_.Busy() || (!CollectDefinition(&answer) && answer == kWarnRetry)) {
+  if (!CollectDefinition(&answer) && answer == kWarnRetry) {
     event->ignore();
     return;
   }

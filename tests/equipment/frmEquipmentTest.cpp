@@ -32,6 +32,7 @@
 #include "shell/TopMenu.h"
 #include "shell/frmAbout.h"
 #include "shell/frmHelp.h"
+#include "sim/SimBus.h"
 #include "support/TestFiles.h"
 
 namespace brimtal {
@@ -784,6 +785,56 @@ class frmEquipmentTest : public QObject {
     ChooseMenu(*w, "IDM");
     QVERIFY(sawMeter);
     QCOMPARE(Tag(*w, "lblMeter"), Q(Bench("sim-analyser.mtr")));
+    QVERIFY(r.host.Messages().empty());
+  }
+
+  // RF switched on from the signal generator window's Test menu shows on the main menu's status
+  // line, and goes off when the window closes; the window opened again offers only Init.
+  void rfSwitchedOnInTheGeneratorWindowShowsOnTheMainMenuUntilTheWindowCloses() {
+    Rig r;
+    r.LoadBench();
+    TopMenu menu(r.context);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    auto* lblRfOn = Control<QLabel>(menu, "lblRfOn");
+    QVERIFY(lblRfOn->isHidden());
+    QCOMPARE(lblRfOn->text(), QString("RF ON"));
+    const sim::SimSigGen& generator = dynamic_cast<sim::SimBus&>(*r.context.bus).Bench().SigGen();
+    auto w = r.Open();
+    bool sawOn = false;
+    OnNextModal([&](QWidget* modal) {
+      for (const char* answer : {"80", "-55"}) r.host.QueueInput(std::string(answer));
+      ChooseMenu(*modal, "TI");
+      QTRY_VERIFY(Control<QAction>(*modal, "mnuTestRfOn")->isEnabled());
+      ChooseMenu(*modal, "TO");
+      QTRY_VERIFY(generator.RfOn());
+      QTRY_VERIFY(!lblRfOn->isHidden());
+      sawOn = true;
+    });
+    ChooseMenu(*w, "IDS");
+    QVERIFY(sawOn);
+    QVERIFY(!generator.RfOn());
+    QVERIFY(!r.context.sigGen.RfIsOn());
+    QTRY_VERIFY(lblRfOn->isHidden());
+
+    bool sawAgain = false;
+    OnNextModal([&](QWidget* modal) {
+      QVERIFY(Control<QAction>(*modal, "mnuTestInit")->isEnabled());
+      QVERIFY(!Control<QAction>(*modal, "mnuTestRfOn")->isEnabled());
+      sawAgain = true;
+    });
+    ChooseMenu(*w, "IDS");
+    QVERIFY(sawAgain);
+
+    // A run switches RF through the same driver: the status line follows it as well.
+    QVERIFY(r.context.sigGen.SigGenInit(100, -40));
+    QVERIFY(r.context.sigGen.SigGenRfOn());
+    QTRY_VERIFY(!lblRfOn->isHidden());
+    const QByteArray folder = qgetenv("BRIMTAL_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+      QVERIFY(menu.grab().save(QString::fromUtf8(folder) + "/TopMenu-rf-on.png"));
+    QVERIFY(r.context.sigGen.SigGenRfOff());
+    QTRY_VERIFY(lblRfOn->isHidden());
     QVERIFY(r.host.Messages().empty());
   }
 
