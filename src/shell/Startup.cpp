@@ -144,11 +144,7 @@ StartupOutcome Startup::Run(StartupDisplay& display, const std::vector<std::stri
 
 void Startup::LoadEquipment(const std::string& path) {
   if (!hooks.loadEquipment) return;
-  if (hooks.loadEquipment(path) == 1) {
-    if (hooks.applyEquipment) hooks.applyEquipment();
-  } else {
-    host_.MsgBox("Error loading equipment file " + path);
-  }
+  if (hooks.loadEquipment(path) != 1) host_.MsgBox("Error loading equipment file " + path);
 }
 
 void Startup::LoadTestDefinition(const std::string& path) {
