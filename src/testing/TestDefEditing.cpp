@@ -20,7 +20,8 @@ constexpr const char* kNoCalFile = "No calibration setup file specified!";
 constexpr const char* kNoFreqChoice =
     "Either a swept frequency test or \r\na discrete frequency test must be specified";
 constexpr const char* kNoListFile = "No frequency list file specified";
-constexpr const char* kOutsideCal = " MHz. \r\nTesting will not happen outside the cal file limits.";
+constexpr const char* kOutsideCal =
+    " MHz. \r\nTesting will not happen outside the cal file limits.";
 constexpr std::int32_t kPmDualFwdRev = 1;
 
 TestDefCheck Refuse(TestDefFault fault, TestDefBox box) {
@@ -195,9 +196,12 @@ class Collector {
 
   Step Modulation() {
     const std::pair<const std::string*, TestDefBox> boxes[] = {
-        {&e_.amDepth, TestDefBox::AmDepth},         {&e_.amModFreq, TestDefBox::AmModFreq},
-        {&e_.fmDev, TestDefBox::FmDev},             {&e_.fmModFreq, TestDefBox::FmModFreq},
-        {&e_.pulsePeriod, TestDefBox::PulsePeriod}, {&e_.pulseWidth, TestDefBox::PulseWidth}};
+        {&e_.amDepth, TestDefBox::AmDepth},
+        {&e_.amModFreq, TestDefBox::AmModFreq},
+        {&e_.fmDev, TestDefBox::FmDev},
+        {&e_.fmModFreq, TestDefBox::FmModFreq},
+        {&e_.pulsePeriod, TestDefBox::PulsePeriod},
+        {&e_.pulseWidth, TestDefBox::PulseWidth}};
     for (const auto& [text, box] : boxes) {
       if (!vbtext::IsNumeric(*text)) return Refuse(TestDefFault::NotNumber, box);
     }
@@ -316,8 +320,7 @@ std::optional<EquipmentShortfall> CheckTestEquipment(const TestDefinition& d,
                               kConfigTabInstruments};
   }
   if (none(equipment.FwdPortFile)) {
-    return EquipmentShortfall{"No forward coupler port file has been selected",
-                              kConfigTabFactors};
+    return EquipmentShortfall{"No forward coupler port file has been selected", kConfigTabFactors};
   }
   if (d.CalDataUsed != kCalDataNetPwr) return std::nullopt;
   if (equipment.PmCoupling != kPmDualFwdRev) {
@@ -326,8 +329,7 @@ std::optional<EquipmentShortfall> CheckTestEquipment(const TestDefinition& d,
         kConfigTabInstruments};
   }
   if (none(equipment.RevPortFile)) {
-    return EquipmentShortfall{"No reverse coupler port file has been selected",
-                              kConfigTabFactors};
+    return EquipmentShortfall{"No reverse coupler port file has been selected", kConfigTabFactors};
   }
   return std::nullopt;
 }

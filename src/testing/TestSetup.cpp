@@ -51,9 +51,10 @@ struct Sheet {
   const CalInfoRecord& info;
 
   std::vector<std::string> CalInfoBlock() const {
-    return {"       Cal Info File: " + d.CalInfoFile, "         Description: " + info.SetupDescription,
-            "     Coupling Device: " + info.DeviceDescription, "           Amplifier: " + info.AmpUsed,
-            "          Test Level: " + info.LevelText};
+    return {"       Cal Info File: " + d.CalInfoFile,
+            "         Description: " + info.SetupDescription,
+            "     Coupling Device: " + info.DeviceDescription,
+            "           Amplifier: " + info.AmpUsed, "          Test Level: " + info.LevelText};
   }
 
   std::vector<std::string> AdjustBlock() const {
@@ -65,11 +66,10 @@ struct Sheet {
     std::vector<std::string> lines{"          Freq Range: " + Fmt(d.StartFreq, "#0.0#####") +
                                    " - " + Fmt(d.StopFreq, "#0.0#####")};
     if (d.SweepOn) {
-      lines.push_back(d.SweepType == kSweepLinear
-                          ? "          Sweep Type: Linear, step size " +
-                                Fmt(d.LinStepMHz, "#0.0#####") + " MHz"
-                          : "          Sweep Type: Log, step size " + Fmt(d.LogStepPct, "#0.00") +
-                                "%");
+      lines.push_back(
+          d.SweepType == kSweepLinear
+              ? "          Sweep Type: Linear, step size " + Fmt(d.LinStepMHz, "#0.0#####") + " MHz"
+              : "          Sweep Type: Log, step size " + Fmt(d.LogStepPct, "#0.00") + "%");
       lines.push_back("               Dwell: " + Fmt(d.SweepDwell, "#0.0") + " secs");
     }
     if (d.DiscretesOn) {
@@ -95,10 +95,9 @@ struct Sheet {
   }
 
   std::vector<std::string> LevelBlock() const {
-    std::vector<std::string> lines{
-        "Initial Level Offset: " + Fmt(d.InitLevelOffset, "#0.0") + "dB",
-        " Max Level Increment: " + Fmt(d.MaxLevelInc, "#0.0") + "dB",
-        "  Intermediate Dwell: " + Fmt(d.InterDwell, "#0.0") + " secs"};
+    std::vector<std::string> lines{"Initial Level Offset: " + Fmt(d.InitLevelOffset, "#0.0") + "dB",
+                                   " Max Level Increment: " + Fmt(d.MaxLevelInc, "#0.0") + "dB",
+                                   "  Intermediate Dwell: " + Fmt(d.InterDwell, "#0.0") + " secs"};
     switch (d.CalDataUsed) {
       case kCalDataSigGen: lines.push_back("     Leveling Method: Signal Generator values"); break;
       case kCalDataFwdPwr: lines.push_back("     Leveling Method: Forward Power"); break;
@@ -134,23 +133,23 @@ bool TestSetup::LoadDef(const std::string& path, TestDefinition& r) {
     field = BesideTestFile(path, field);
     return true;
   };
-  const bool ok =
-      in.Open(path, error) && file(r.CalInfoFile) && in.Double(r.StartFreq, error) &&
-      in.Double(r.StopFreq, error) && in.Flag(r.SweepOn, error) && in.Int32(r.SweepType, error) &&
-      in.Double(r.LinStepMHz, error) && in.Double(r.LogStepPct, error) &&
-      in.Double(r.SweepDwell, error) && in.Flag(r.DiscretesOn, error) &&
-      file(r.DiscreteListFile) && in.Double(r.DiscreteDwell, error) &&
-      in.Int32(r.ModType, error) && in.Float(r.AmDepth, error) && in.Float(r.AmModFreq, error) &&
-      in.Float(r.FmDeviation, error) && in.Float(r.FmModFreq, error) &&
-      in.Float(r.PulseWidth, error) && in.Float(r.PulsePeriod, error) &&
-      in.Flag(r.ConstantPeak, error) && in.Int32(r.LevelingMode, error) &&
-      in.Float(r.InitLevelOffset, error) && in.Float(r.MaxLevelInc, error) &&
-      in.Float(r.InterDwell, error) && in.Int32(r.CalDataUsed, error) &&
-      in.Flag(r.AdjustLevels, error) && in.Double(r.AdjustLevelsDb, error) &&
-      in.Flag(r.UseMonitorProbe, error) && in.Flag(r.LimitCurrent, error) &&
-      in.Float(r.LimitMargin, error) && in.Float(r.CircuitImpedance, error) &&
-      ReadLateFlag(in, r.ModOffBetweenFreqs, error) &&
-      ReadLateFlag(in, r.UseAmDepthForModOff, error);
+  const bool ok = in.Open(path, error) && file(r.CalInfoFile) && in.Double(r.StartFreq, error) &&
+                  in.Double(r.StopFreq, error) && in.Flag(r.SweepOn, error) &&
+                  in.Int32(r.SweepType, error) && in.Double(r.LinStepMHz, error) &&
+                  in.Double(r.LogStepPct, error) && in.Double(r.SweepDwell, error) &&
+                  in.Flag(r.DiscretesOn, error) && file(r.DiscreteListFile) &&
+                  in.Double(r.DiscreteDwell, error) && in.Int32(r.ModType, error) &&
+                  in.Float(r.AmDepth, error) && in.Float(r.AmModFreq, error) &&
+                  in.Float(r.FmDeviation, error) && in.Float(r.FmModFreq, error) &&
+                  in.Float(r.PulseWidth, error) && in.Float(r.PulsePeriod, error) &&
+                  in.Flag(r.ConstantPeak, error) && in.Int32(r.LevelingMode, error) &&
+                  in.Float(r.InitLevelOffset, error) && in.Float(r.MaxLevelInc, error) &&
+                  in.Float(r.InterDwell, error) && in.Int32(r.CalDataUsed, error) &&
+                  in.Flag(r.AdjustLevels, error) && in.Double(r.AdjustLevelsDb, error) &&
+                  in.Flag(r.UseMonitorProbe, error) && in.Flag(r.LimitCurrent, error) &&
+                  in.Float(r.LimitMargin, error) && in.Float(r.CircuitImpedance, error) &&
+                  ReadLateFlag(in, r.ModOffBetweenFreqs, error) &&
+                  ReadLateFlag(in, r.UseAmDepthForModOff, error);
   if (!ok) return false;
   testFileName_ = path;
   if (writeLog_) writeLog_("Test file: " + path);
@@ -171,8 +170,8 @@ bool TestSetup::SaveDef(const std::string& path, const TestDefinition& r) {
   out.Text(r.DiscreteListFile);
   out.Number(r.DiscreteDwell);
   out.Number(static_cast<int>(r.ModType));
-  for (float value : {r.AmDepth, r.AmModFreq, r.FmDeviation, r.FmModFreq, r.PulseWidth,
-                      r.PulsePeriod}) {
+  for (float value :
+       {r.AmDepth, r.AmModFreq, r.FmDeviation, r.FmModFreq, r.PulseWidth, r.PulsePeriod}) {
     out.Number(value);
   }
   out.Flag(r.ConstantPeak);
@@ -233,32 +232,31 @@ std::string TestSetup::StringPrintTestSetup(const CalInfoRecord& calInfo) const 
 bool TestSetup::PrintTestSetup(Printer& printer, const CalInfoRecord& calInfo) const {
   const Sheet sheet{record_, calInfo};
   const TestDefinition& d = record_;
-  return PrintDefinition(
-      host_, printer, "TestSetup.PrintTestSetup", {}, [&](Printer& paper) {
-        auto print = [&paper](const std::vector<std::string>& lines) {
-          for (const std::string& line : lines) paper.PrintLine(line);
-        };
-        paper.SetFont("Courier New", 16, true);
-        paper.PrintLine(Sheet::kTitle);
-        paper.SetFont("Courier New", 10, false);
-        paper.PrintLine("");
-        print(sheet.CalInfoBlock());
-        paper.PrintLine("");
-        print(sheet.AdjustBlock());
-        paper.PrintLine("");
-        print(sheet.FrequencyBlock());
-        paper.PrintLine("");
-        paper.PrintLine("");
-        print(sheet.ModulationLine());
-        if (d.ModOffBetweenFreqs) {
-          paper.PrintLine("Modulation off between frequencies");
-          if (d.UseAmDepthForModOff) {
-            paper.PrintLine("Use AM Depth to turn off modulation between freqs");
-          }
-        }
-        paper.PrintLine("");
-        print(sheet.LevelBlock());
-      });
+  return PrintDefinition(host_, printer, "TestSetup.PrintTestSetup", {}, [&](Printer& paper) {
+    auto print = [&paper](const std::vector<std::string>& lines) {
+      for (const std::string& line : lines) paper.PrintLine(line);
+    };
+    paper.SetFont("Courier New", 16, true);
+    paper.PrintLine(Sheet::kTitle);
+    paper.SetFont("Courier New", 10, false);
+    paper.PrintLine("");
+    print(sheet.CalInfoBlock());
+    paper.PrintLine("");
+    print(sheet.AdjustBlock());
+    paper.PrintLine("");
+    print(sheet.FrequencyBlock());
+    paper.PrintLine("");
+    paper.PrintLine("");
+    print(sheet.ModulationLine());
+    if (d.ModOffBetweenFreqs) {
+      paper.PrintLine("Modulation off between frequencies");
+      if (d.UseAmDepthForModOff) {
+        paper.PrintLine("Use AM Depth to turn off modulation between freqs");
+      }
+    }
+    paper.PrintLine("");
+    print(sheet.LevelBlock());
+  });
 }
 
 }  // namespace brimtal

@@ -106,11 +106,10 @@ TEST(CollectTestDefinition, GoodEntriesFillTheWholeRecord) {
 // in the window's order.
 TEST(CollectTestDefinition, RefusalsComeInTheWindowsOrder) {
   TestDefEntries e;
-  for (std::string* text :
-       {&e.startFreq, &e.stopFreq, &e.linearStep, &e.logStep, &e.sweepDwell, &e.discreteDwell,
-        &e.amDepth, &e.amModFreq, &e.fmDev, &e.fmModFreq, &e.pulsePeriod, &e.pulseWidth,
-        &e.initLevOffset, &e.levelInc, &e.extrapolateTo, &e.interDwell, &e.circuitImpedance,
-        &e.limitMargin}) {
+  for (std::string* text : {&e.startFreq, &e.stopFreq, &e.linearStep, &e.logStep, &e.sweepDwell,
+                            &e.discreteDwell, &e.amDepth, &e.amModFreq, &e.fmDev, &e.fmModFreq,
+                            &e.pulsePeriod, &e.pulseWidth, &e.initLevOffset, &e.levelInc,
+                            &e.extrapolateTo, &e.interDwell, &e.circuitImpedance, &e.limitMargin}) {
     *text = "x";
   }
   e.monitorProbe = true;
@@ -179,16 +178,15 @@ TEST(CollectTestDefinition, EachRangeAndMessage) {
       {"no range", [](auto& e) { e.calFreqRange = ""; }, F::Message, B::None, kNoCalRange},
       {"one frequency", [](auto& e) { e.calFreqRange = "80"; }, F::Message, B::None, kNoCalRange},
       {"words", [](auto& e) { e.calFreqRange = "low - high"; }, F::Message, B::None, kNoCalRange},
-      {"exponent without blanks splits into nonsense",
-       [](auto& e) { e.calFreqRange = "1E-05-80"; }, F::Message, B::None, kNoCalRange},
+      {"exponent without blanks splits into nonsense", [](auto& e) { e.calFreqRange = "1E-05-80"; },
+       F::Message, B::None, kNoCalRange},
       {"no cal file", [](auto& e) { e.calInfoFile = ""; }, F::Message, B::None, kNoCalFile},
       {"start 0", [](auto& e) { e.startFreq = "0"; }, F::OutOfRange, B::StartFreq},
       {"start below 0", [](auto& e) { e.startFreq = "-1"; }, F::OutOfRange, B::StartFreq},
       {"start empty", [](auto& e) { e.startFreq = ""; }, F::NotNumber, B::StartFreq},
       {"stop at start", [](auto& e) { e.stopFreq = "0.15"; }, F::OutOfRange, B::StopFreq},
       {"stop MHz", [](auto& e) { e.stopFreq = "80 MHz"; }, F::NotNumber, B::StopFreq},
-      {"nothing to test", [](auto& e) { e.freqSweep = false; }, F::Message, B::None,
-       kNoFreqChoice},
+      {"nothing to test", [](auto& e) { e.freqSweep = false; }, F::Message, B::None, kNoFreqChoice},
       {"linear step 0",
        [](auto& e) {
          e.linStep = true;
@@ -210,8 +208,7 @@ TEST(CollectTestDefinition, EachRangeAndMessage) {
          e.linearStep = "?";
        },
        F::NotNumber, B::LinearStep},
-      {"sweep dwell below 0", [](auto& e) { e.sweepDwell = "-0.1"; }, F::OutOfRange,
-       B::SweepDwell},
+      {"sweep dwell below 0", [](auto& e) { e.sweepDwell = "-0.1"; }, F::OutOfRange, B::SweepDwell},
       {"sweep dwell above a day", [](auto& e) { e.sweepDwell = "86400.5"; }, F::OutOfRange,
        B::SweepDwell},
       {"discrete dwell below 0",
@@ -257,12 +254,11 @@ TEST(CollectTestDefinition, EachRangeAndMessage) {
        B::FmDev},
       {"offset not a number", [](auto& e) { e.initLevOffset = "-"; }, F::NotNumber,
        B::InitLevOffset},
-      {"offset without increment", [](auto& e) { e.levelInc = "0"; }, F::OutOfRange,
+      {"offset without increment", [](auto& e) { e.levelInc = "0"; }, F::OutOfRange, B::LevelInc},
+      {"an increment that would never end", [](auto& e) { e.levelInc = "0.000001"; }, F::OutOfRange,
        B::LevelInc},
-      {"an increment that would never end", [](auto& e) { e.levelInc = "0.000001"; },
-       F::OutOfRange, B::LevelInc},
-      {"a negative increment below 0.1 dB", [](auto& e) { e.levelInc = "-0.05"; },
-       F::OutOfRange, B::LevelInc},
+      {"a negative increment below 0.1 dB", [](auto& e) { e.levelInc = "-0.05"; }, F::OutOfRange,
+       B::LevelInc},
       {"adjustment not a number", [](auto& e) { e.extrapolateTo = "-3dB"; }, F::NotNumber,
        B::ExtrapolateTo},
       {"adjustment 0", [](auto& e) { e.extrapolate = true; }, F::OutOfRange, B::ExtrapolateTo},
@@ -278,14 +274,13 @@ TEST(CollectTestDefinition, EachRangeAndMessage) {
        B::InterDwell},
       {"impedance not a number", [](auto& e) { e.circuitImpedance = "150R"; }, F::NotNumber,
        B::CircuitImpedance},
-      {"impedance 0 would lift the limit", [](auto& e) { e.circuitImpedance = "0"; },
-       F::OutOfRange, B::CircuitImpedance},
+      {"impedance 0 would lift the limit", [](auto& e) { e.circuitImpedance = "0"; }, F::OutOfRange,
+       B::CircuitImpedance},
       {"impedance below 1 ohm", [](auto& e) { e.circuitImpedance = "0.99"; }, F::OutOfRange,
        B::CircuitImpedance},
       {"negative impedance", [](auto& e) { e.circuitImpedance = "-150"; }, F::OutOfRange,
        B::CircuitImpedance},
-      {"margin not a number", [](auto& e) { e.limitMargin = ""; }, F::NotNumber,
-       B::LimitMargin},
+      {"margin not a number", [](auto& e) { e.limitMargin = ""; }, F::NotNumber, B::LimitMargin},
       {"margin not a number without a limit",
        [](auto& e) {
          e.limitCurrent = false;
@@ -450,7 +445,7 @@ TEST(CollectTestDefinition, FrequenciesOutsideTheCalibrationAreToldAndMovedToIts
        "80",
        {"Start frequency specified, 5E-06 MHz, is less than the\r\nlowest frequency in the cal "
         "file, 1E-05" +
-            tail},
+        tail},
        0.00001,
        80,
        "1E-05",
@@ -507,11 +502,16 @@ TEST(SplitCalRange, SplitsAtTheSpacedDashFirst) {
     const char* high;
   };
   const Case cases[] = {
-      {"0.15 - 80", true, "0.15", "80"},  {"0.15-80", true, "0.15", "80"},
-      {"1E-05 - 80", true, "1E-05", "80"}, {"0.15 - 1E+03", true, "0.15", "1E+03"},
-      {" 0.15 -80 ", true, "0.15", "80"},  {"1E-05-80", false, "", ""},
-      {"", false, "", ""},                 {"80", false, "", ""},
-      {"a - b", false, "", ""},            {"0.15 - 80 - 100", true, "0.15", "80"},
+      {"0.15 - 80", true, "0.15", "80"},
+      {"0.15-80", true, "0.15", "80"},
+      {"1E-05 - 80", true, "1E-05", "80"},
+      {"0.15 - 1E+03", true, "0.15", "1E+03"},
+      {" 0.15 -80 ", true, "0.15", "80"},
+      {"1E-05-80", false, "", ""},
+      {"", false, "", ""},
+      {"80", false, "", ""},
+      {"a - b", false, "", ""},
+      {"0.15 - 80 - 100", true, "0.15", "80"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -560,22 +560,21 @@ TEST(CheckTestEquipment, WhatEachTestNeedsInOrder) {
       {"a blank generator path", false, 0, [](auto& c) { c.SigGenFile = "  "; }, kSigGen, 0},
       {"generator only, generator levels", false, 0,
        [](auto& c) { c = EquipmentConfig{}, c.SigGenFile = "g.sg"; }, "", 0},
-      {"probe without meter", true, 0, [](auto& c) { c.MeterFile.clear(), c.CableLossFile.clear(); },
-       kMeter, 0},
+      {"probe without meter", true, 0,
+       [](auto& c) { c.MeterFile.clear(), c.CableLossFile.clear(); }, kMeter, 0},
       {"probe without cable", true, 0, [](auto& c) { c.CableLossFile.clear(); }, kCable, 1},
       {"meter and cable unneeded without probe", false, 1,
        [](auto& c) { c.MeterFile.clear(), c.CableLossFile.clear(); }, "", 0},
       {"forward power without power meter", false, 1,
        [](auto& c) { c.PwrMtrFile.clear(), c.FwdPortFile.clear(); }, kPm, 0},
-      {"forward power without forward port", false, 1, [](auto& c) { c.FwdPortFile.clear(); },
-       kFwd, 1},
+      {"forward power without forward port", false, 1, [](auto& c) { c.FwdPortFile.clear(); }, kFwd,
+       1},
       {"forward power on a single channel without reverse port", false, 1,
        [](auto& c) { c.PmCoupling = 0, c.RevPortFile.clear(); }, "", 0},
       {"net power on a single channel", false, 2,
        [](auto& c) { c.PmCoupling = 0, c.RevPortFile.clear(); }, kDual, 0},
       {"net power on a split band", false, 2, [](auto& c) { c.PmCoupling = 2; }, kDual, 0},
-      {"net power without reverse port", false, 2, [](auto& c) { c.RevPortFile.clear(); }, kRev,
-       1},
+      {"net power without reverse port", false, 2, [](auto& c) { c.RevPortFile.clear(); }, kRev, 1},
       {"net power without power meter", false, 2, [](auto& c) { c.PwrMtrFile.clear(); }, kPm, 0},
   };
   for (const Case& c : cases) {

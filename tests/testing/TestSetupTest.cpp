@@ -104,12 +104,19 @@ TEST(TestSetupFile, WritesThirtySevenLinesInTheDefinitionStyle) {
   ASSERT_TRUE(r.setup.SaveDef(dir.File("zero.tst"), d));
   const std::vector<std::string> lines = Lines(ReadFileBytes(dir.File("zero.tst")));
   ASSERT_EQ(lines.size(), std::size_t(kTestDefinitionLines));
-  const std::vector<std::string> expected{
-      "",      " 1E-06 ", " 1000.12345678901 ", "False", " 0 ",   " 0 ",   " 0 ",  " 0 ",
-      "False", "",        " 0 ",                " 0 ",   " 33.3 ", " 0 ",   " 0 ",  " 0 ",
-      " 0 ",   " 0 ",     "False",              " 0 ",   "-.5 ",  " 0 ",   " 0 ",  " 2 ",
-      "False", " 0 ",     "False",              "False", " 0 ",   " 0 ",   "False", "True",
-      "",      "",        "",                   "",      ""};
+  const std::vector<std::string> expected{"",       " 1E-06 ", " 1000.12345678901 ",
+                                          "False",  " 0 ",     " 0 ",
+                                          " 0 ",    " 0 ",     "False",
+                                          "",       " 0 ",     " 0 ",
+                                          " 33.3 ", " 0 ",     " 0 ",
+                                          " 0 ",    " 0 ",     " 0 ",
+                                          "False",  " 0 ",     "-.5 ",
+                                          " 0 ",    " 0 ",     " 2 ",
+                                          "False",  " 0 ",     "False",
+                                          "False",  " 0 ",     " 0 ",
+                                          "False",  "True",    "",
+                                          "",       "",        "",
+                                          ""};
   EXPECT_EQ(lines, expected);
   TestDefinition back = FullRecord();
   ASSERT_TRUE(r.setup.LoadDef(dir.File("zero.tst"), back));
@@ -125,7 +132,7 @@ TEST(TestSetupFile, EmptyLines31And32ReadAsFalseAndOtherFlagFormsAreTaken) {
     bool amDepth;
   };
   const Case cases[] = {
-      {"", "", false, false},       {"  ", "", false, false},   {"True", "", true, false},
+      {"", "", false, false},         {"  ", "", false, false},     {"True", "", true, false},
       {"false", "TRUE", false, true}, {" -1 ", " 0 ", true, false},
   };
   TempDir dir;
@@ -147,8 +154,8 @@ TEST(TestSetupFile, EmptyLines31And32ReadAsFalseAndOtherFlagFormsAreTaken) {
 TEST(TestSetupFile, AFailedReadKeepsWhatWasReadAndTheFileNameNothingShown) {
   struct Case {
     const char* what;
-    std::size_t keepLines;     // lines of full.tst the file holds
-    int badLine;               // 1-based line replaced by badText, or 0
+    std::size_t keepLines;  // lines of full.tst the file holds
+    int badLine;            // 1-based line replaced by badText, or 0
     const char* badText;
     std::size_t fieldsRead;  // fields of the full record that arrive
   };
@@ -452,9 +459,7 @@ class FontPrinter final : public Printer {
     size_ = size;
     bold_ = bold;
   }
-  void PrintLine(const std::string& text) override {
-    lines.push_back({text, font_, size_, bold_});
-  }
+  void PrintLine(const std::string& text) override { lines.push_back({text, font_, size_, bold_}); }
   int CurrentY() const override { return static_cast<int>(lines.size()) * 240; }
   int PageHeight() const override { return 15000; }
   void NewPage() override {}
