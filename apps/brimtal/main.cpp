@@ -12,6 +12,7 @@
 #include "shell/Settings.h"
 #include "shell/Startup.h"
 #include "shell/TopMenu.h"
+#include "testing/frmTestDef.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
   brimtal::Startup startup(host, context.settings, context.log, guard, context.paths);
   startup.hooks.createScriptEngine = [&context] { context.script = brimtal::CreateScriptEngine(); };
   brimtal::WireEquipment(context, startup.hooks, menu);
+  brimtal::WireTestDefinition(context, startup.hooks, menu);
   context.gpib.SetQuitHandler([] { QApplication::exit(1); });
   // Which instruments this session drives goes into the log before anything is loaded.
   context.log.WriteLog("Instrument bus: " + context.bus->Description());
@@ -46,6 +48,7 @@ int main(int argc, char* argv[]) {
   if (outcome.endProgram) return 0;
   context.HelpFilePath = outcome.helpFilePath;
 
-  menu.show();
+  // A test definition named on the command line has opened its window in place of the menu.
+  if (!outcome.testDefinitionOpened) menu.show();
   return app.exec();
 }

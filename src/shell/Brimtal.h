@@ -18,6 +18,7 @@
 #include "shell/LogFile.h"
 #include "shell/Settings.h"
 #include "shell/Speaker.h"
+#include "testing/TestSetup.h"
 
 namespace brimtal {
 
@@ -59,6 +60,8 @@ struct Brimtal {
   IfiAmp ifi;
   Equip equip;
   CalInfo calInfo;
+  // The current test definition and its file.
+  TestSetup testSetup;
   // Where the manual lies, as found at start-up.
   std::string HelpFilePath;
 };

@@ -95,6 +95,8 @@ struct StartupOutcome {
   std::string helpFilePath;
   std::string equipPath;
   std::string testPath;
+  // The test definition window was opened: the main menu stays hidden behind it.
+  bool testDefinitionOpened = false;
 };
 
 class Startup {
@@ -117,7 +119,8 @@ class Startup {
 
  private:
   void LoadEquipment(const std::string& path);
-  void LoadTestDefinition(const std::string& path);
+  // True when the test definition window was opened.
+  bool LoadTestDefinition(const std::string& path);
 
   Host& host_;
   INISettings& settings_;
