@@ -123,6 +123,9 @@ void frmTestDef::ConnectControls() {
   connect(ui.cmdListFile, &QPushButton::clicked, this, &frmTestDef::BrowseListFile);
   connect(ui.cmdCreateList, &QPushButton::clicked, this, &frmTestDef::CreateList);
 
+  for (QRadioButton* option : {ui.optLinStep, ui.optLogStep}) {
+    connect(option, &QRadioButton::toggled, this, &frmTestDef::SetStepControls);
+  }
   for (QRadioButton* option : {ui.optNoMod, ui.optAMMod, ui.optFMMod, ui.optPulseMod}) {
     connect(option, &QRadioButton::toggled, this, &frmTestDef::SetModulationControls);
   }
@@ -179,6 +182,7 @@ void frmTestDef::ShowTestDefinition() {
   SetNumber(ui.txtEUTCircuitImpedance, d.CircuitImpedance);
   ui.chkModOffBetweenFreqs->setChecked(d.ModOffBetweenFreqs);
   ui.chkUseAMdepth->setChecked(d.UseAmDepthForModOff);
+  SetStepControls();
   SetModulationControls();
   ApplyMonitorProbeRule();
 }
@@ -285,6 +289,11 @@ bool frmTestDef::LoadCalInfo(const std::string& path) {
   if (context_.calInfo.LoadDef(path) != 1) return false;
   calInfo_ = context_.calInfo.Record();
   return true;
+}
+
+void frmTestDef::SetStepControls() {
+  ui_->txtLinearStep->setEnabled(ui_->optLinStep->isChecked());
+  ui_->txtLogStep->setEnabled(ui_->optLogStep->isChecked());
 }
 
 void frmTestDef::SetModulationControls() {

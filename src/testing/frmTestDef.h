@@ -69,6 +69,8 @@ class frmTestDef : public QMainWindow {
   // program's cal info; a file that fails leaves the program's cal info as it was.
   bool LoadCalInfo(const std::string& path);
 
+  // Each step size box only with its kind of step.
+  void SetStepControls();
   void SetModulationControls();
   void ApplyMonitorProbeRule();
   void ApplyLimitCurrentRule();
