@@ -28,8 +28,9 @@ class frmTestDef : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Opens the test run for the current test definition (read from the test file, when there
-  // is one) with callingForm as its CallingForm, to be shown again when the run closes.
+  // Opens the test run of the current test definition (the record, just checked by Start)
+  // with callingForm as its CallingForm, to be shown again when the run window closes. testFile
+  // is the file the definition was last read from or saved to, empty when there is none.
   using RunOpener = std::function<void(const std::string& testFile, QWidget* callingForm)>;
 
   // Opening shows the current test definition on the calibration tab; a read-only test file

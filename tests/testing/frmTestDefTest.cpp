@@ -253,6 +253,77 @@ class frmTestDefTest : public QObject {
     QVERIFY(r.host.Messages().empty());
   }
 
+  void captionsAndToolTips() {
+    Rig r;
+    auto w = r.Open();
+    auto* tabs = Control<QTabWidget>(*w, "tabSetup");
+    const char* tabCaptions[] = {"Frequencies", "Modulation", " Calibration File", "Test Level"};
+    QCOMPARE(tabs->count(), 4);
+    for (int tab = 0; tab < 4; ++tab) QCOMPARE(tabs->tabText(tab), QString(tabCaptions[tab]));
+    const std::pair<const char*, const char*> captions[] = {
+        {"cmdStart", "Star&t"},
+        {"cmdLoad", "Loa&d"},
+        {"cmdSave", "Sa&ve"},
+        {"cmdExit", "E&xit"},
+        {"chkFreqSweep", "Freq Sweep"},
+        {"chkFreqList", "Discretes"},
+        {"cmdCreateList", "Create List"},
+        {"optAMMod", "AM"},
+        {"chkUseAMdepth", "Use Modulation depth to turn AM off/on"},
+        {"chkExtrapolate", "Adjust test level by"},
+        {"optRealTimeLevel", "Closed Loop Leveling"},
+        {"optNetPwrLev", "Use Net Power Levels"},
+    };
+    for (const auto& [name, text] : captions) {
+      QCOMPARE(Control<QAbstractButton>(*w, name)->text(), QString(text));
+    }
+    const std::pair<const char*, const char*> items[] = {
+        {"mnuFileLoad", "&Load Definition"},
+        {"mnuFileSave", "&Save Definition"},
+        {"mnuFileSaveAs", "Save &As"},
+        {"mnuFilePrint", "&Print"},
+        {"mnuFileExit", "E&xit"},
+        {"mnuHelpTestDef", "&Test Definitions"},
+        {"mnuHelpContents", "&Contents"},
+        {"mnuHelpIndex", "&Index"},
+        {"mnuHelpAbout", "&About"},
+    };
+    for (const auto& [name, text] : items) {
+      QCOMPARE(Control<QAction>(*w, name)->text(), QString(text));
+    }
+    const std::pair<const char*, const char*> tips[] = {
+        {"chkFreqSweep", "Swept frequency test"},
+        {"txtSweepDwell", "Dwell time once test level has been reached, swept freqs"},
+        {"chkFreqList",
+         "Discrete freq test (Discretes will be sorted in with the swept frequencies and run "
+         "simultaneously)"},
+        {"txtDiscreteDwell", "Dwell time once test level has been reached, discrete freqs"},
+        {"chkConstPeak", "Peak Envelope Power equals CW calibration level"},
+        {"chkModOffBetweenFreqs", "Turn modulation on AFTER ramping up to calibration level"},
+        {"chkUseAMdepth",
+         "With some sig-gens it is best to use this for speed or to prevent spikes in output "
+         "level"},
+        {"chkExtrapolate", "Allow for test level to be extrapolated from calibration file"},
+        {"txtExtrapolateTo",
+         "Adjust values from calibration file by this amount, in dB (negative only)"},
+        {"chkMonitorProbe", "Measure induced current at EUT"},
+        {"chkLimitCurrent", "Prevent overtesting of EUT when using injection clamps"},
+        {"txtLimitMargin", "Limit induced current by this margin from limit"},
+        {"txtEUTCircuitImpedance", "Used to calculate max current, given test voltage level"},
+        {"optRealTimeLevel", "Measures current and adjusts level to spec"},
+        {"optSubstitution", "Plays back levels from calibration file"},
+        {"optSigGenLevel", "Use recorded signal generator levels from calibration file"},
+        {"optUseFwdPwr", "Repeat the forward power levels in calibration file"},
+        {"optNetPwrLev", "Maintain net power (forward minus reverse) in calibration file"},
+        {"txtInterDwell", "dwell time used when stepping up to test level"},
+        {"txtInitLevOffset", "Step Level down this much between frequencies"},
+        {"txtLevelInc", "Maximum level step size until targe level is reached"},
+    };
+    for (const auto& [name, tip] : tips) {
+      QCOMPARE(Control<QWidget>(*w, name)->toolTip(), QString(tip));
+    }
+  }
+
   void eachChoiceOfTheRecordIsShown_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("modOption");
