@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/frmCalSetup.h"
 #include "equipment/frmEquipment.h"
 #include "instruments/script/ParseReply.h"
 #include "shell/Brimtal.h"
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
       host, clock, wallClock,
       brimtal::ProgramPaths::ForExecutable(QApplication::applicationFilePath().toStdString()));
 
+  host.SetSimulatedBench(context.bus->IsSimulated());
   brimtal::TopMenu menu(context);
   QObject::connect(&menu, &brimtal::TopMenu::Closing, &app, &QApplication::quit);
 
@@ -33,6 +35,7 @@ int main(int argc, char* argv[]) {
   brimtal::Startup startup(host, context.settings, context.log, guard, context.paths);
   startup.hooks.createScriptEngine = [&context] { context.script = brimtal::CreateScriptEngine(); };
   brimtal::WireEquipment(context, startup.hooks, menu);
+  brimtal::WireCalibration(context, menu);
   brimtal::WireTestDefinition(context, startup.hooks, menu);
   context.gpib.SetQuitHandler([] { QApplication::exit(1); });
   // Which instruments this session drives goes into the log before anything is loaded.

@@ -46,7 +46,7 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
 }
 
 bool IsDwell(double seconds) {
-  return seconds >= 0 && seconds <= kMaxDwellSeconds;
+  return seconds >= 0 && seconds <= kLongestDwellSeconds;
 }
 
 bool Blank(const std::string& text) {

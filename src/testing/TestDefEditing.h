@@ -24,7 +24,7 @@ inline constexpr int kConfigTabInstruments = 0;
 inline constexpr int kConfigTabFactors = 1;
 
 // The longest dwell: the dwell timer counts milliseconds in 32 bits.
-inline constexpr double kMaxDwellSeconds = 86400;
+inline constexpr double kLongestDwellSeconds = 86400;
 // The smallest ramp increment other than 0 (which means 6 dB steps): anything finer would
 // take practically for ever.
 inline constexpr double kMinLevelIncrementDb = 0.1;
@@ -32,7 +32,7 @@ inline constexpr double kMinLevelIncrementDb = 0.1;
 inline constexpr double kMinCircuitImpedanceOhms = 1;
 
 // An option group with none of its buttons chosen.
-inline constexpr std::int32_t kNoOption = -1;
+inline constexpr std::int32_t kNoOptionChosen = -1;
 
 // The window's boxes and choices, collected for checking.
 struct TestDefEntries {
@@ -48,7 +48,7 @@ struct TestDefEntries {
   bool freqList = false;
   std::string listFile;  // lblListFile's full path
   std::string discreteDwell;
-  std::int32_t modType = kNoOption;  // kModNone .. kModPulse
+  std::int32_t modType = kNoOptionChosen;  // kModNone .. kModPulse
   std::string amDepth;
   std::string amModFreq;
   std::string fmDev;
@@ -64,7 +64,7 @@ struct TestDefEntries {
   bool extrapolate = false;
   std::string extrapolateTo;
   std::string interDwell;
-  std::int32_t calData = kNoOption;  // kCalDataSigGen .. kCalDataNetPwr
+  std::int32_t calData = kNoOptionChosen;  // kCalDataSigGen .. kCalDataNetPwr
   bool monitorProbe = false;
   std::string circuitImpedance;
   bool limitCurrent = false;

@@ -46,14 +46,14 @@ void SelectOption(std::initializer_list<QRadioButton*> buttons, std::int32_t cod
   }
 }
 
-// The code of the chosen button, counting from 0, or kNoOption.
+// The code of the chosen button, counting from 0, or kNoOptionChosen.
 std::int32_t ChosenOption(std::initializer_list<const QRadioButton*> buttons) {
   std::int32_t index = 0;
   for (const QRadioButton* button : buttons) {
     if (button->isChecked()) return index;
     ++index;
   }
-  return kNoOption;
+  return kNoOptionChosen;
 }
 
 std::string Text(const QLineEdit* box) {
@@ -385,7 +385,8 @@ void frmTestDef::SaveAs() {
 void frmTestDef::Print() {
   // The sheet shows what the window shows, checked as for a save.
   if (!CollectTestDefinition()) return;
-  std::unique_ptr<Printer> printer = context_.host.PrinterDialog({"Printer"});
+  std::unique_ptr<Printer> printer =
+      context_.host.PrinterDialog({"Printer", context_.testSetup.TestFileName()});
   if (!printer) return;
   context_.testSetup.PrintTestSetup(*printer, calInfo_);
 }

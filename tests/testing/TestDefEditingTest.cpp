@@ -370,8 +370,8 @@ TEST(CollectTestDefinition, AcceptedEdgesAndWhatTheyStore) {
        [](const auto& d) { EXPECT_EQ(d.CircuitImpedance, 1.0f); }},
       {"no modulation and no cal data chosen",
        [](auto& e) {
-         e.modType = kNoOption;
-         e.calData = kNoOption;
+         e.modType = kNoOptionChosen;
+         e.calData = kNoOptionChosen;
          e.amDepth = "0";
        },
        [](const auto& d) {
