@@ -14,6 +14,7 @@
 #include "shell/Settings.h"
 #include "shell/Startup.h"
 #include "shell/TopMenu.h"
+#include "testing/frmTestDef.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
                            [&context](const brimtal::CalSetupRecord& setup, QWidget* editor) {
                              brimtal::frmRunCal::Open(context, setup, editor);
                            });
+  brimtal::WireTestDefinition(context, startup.hooks, menu);
   context.gpib.SetQuitHandler([] { QApplication::exit(1); });
   // Which instruments this session drives goes into the log before anything is loaded.
   context.log.WriteLog("Instrument bus: " + context.bus->Description());
@@ -53,6 +55,7 @@ int main(int argc, char* argv[]) {
   if (outcome.endProgram) return 0;
   context.HelpFilePath = outcome.helpFilePath;
 
-  menu.show();
+  // A test definition named on the command line has opened its window in place of the menu.
+  if (!outcome.testDefinitionOpened) menu.show();
   return app.exec();
 }

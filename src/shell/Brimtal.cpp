@@ -27,7 +27,8 @@ Brimtal::Brimtal(Host& host_, Clock& clock_, const WallClock& wallClock, Program
       ifi(gpib, delay, sigGen),
       equip(host_, [this](const std::string& line) { log.WriteLog(line); }),
       calSetup(host_),
-      calInfo(host_) {}
+      calInfo(host_),
+      testSetup(host_, [this](const std::string& line) { log.WriteLog(line); }) {}
 
 std::string Brimtal::SimulatedSuffix() const {
   return bus->IsSimulated() ? " (" + bus->Description() + ")" : std::string();

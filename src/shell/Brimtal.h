@@ -20,6 +20,7 @@
 #include "shell/LogFile.h"
 #include "shell/Settings.h"
 #include "shell/Speaker.h"
+#include "testing/TestSetup.h"
 
 namespace brimtal {
 
@@ -62,6 +63,8 @@ struct Brimtal {
   Equip equip;
   CalSetup calSetup;
   CalInfo calInfo;
+  // The current test definition and its file.
+  TestSetup testSetup;
   // Where the manual lies, as found at start-up.
   std::string HelpFilePath;
 };
