@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calibration/frmCalSetup.h"
+#include "calibration/frmCblSetup.h"
 #include "calibration/frmRunCal.h"
 #include "equipment/frmEquipment.h"
 #include "instruments/script/ParseReply.h"
@@ -35,7 +36,10 @@ int main(int argc, char* argv[]) {
   brimtal::LockFileInstanceGuard guard("brimtal");
   brimtal::Startup startup(host, context.settings, context.log, guard, context.paths);
   startup.hooks.createScriptEngine = [&context] { context.script = brimtal::CreateScriptEngine(); };
-  brimtal::WireEquipment(context, startup.hooks, menu);
+  brimtal::InsertionLossSeat insertionLoss(context);
+  brimtal::WireEquipment(
+      context, startup.hooks, menu,
+      [&insertionLoss](brimtal::frmEquipment& caller) { insertionLoss.Open(caller); });
   brimtal::WireCalibration(context, menu,
                            [&context](const brimtal::CalSetupRecord& setup, QWidget* editor) {
                              brimtal::frmRunCal::Open(context, setup, editor);
