@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -192,7 +193,11 @@ class InterpWindowsTest : public QObject {
     test::TempDir dir;
     const std::string bad = dir.File("bad.fac");
     test::WriteFileBytes(bad, "1, 2\r\n");
-    in.New(bad);
+    in.host.QueueFile(bad);
+    QTest::keyClick(&in.window, Qt::Key_F, Qt::AltModifier);
+    auto* file = Child<QMenu>(&in.window, "mnuFile");
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, Qt::Key_N);
     QCOMPARE(in.host.MessageTexts(), std::vector<std::string>{"Unexpected end of file in " + bad});
     for (const char* item : {"mnuFileInclude", "mnuFileSaveAs", "mnuFilePrint"}) {
       QVERIFY2(in.Action(item)->isEnabled(), item);
