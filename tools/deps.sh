@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-multimedia-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimpleini-dev libicu-dev libcli11-dev
   clang clang-format libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core locales-all
+  xvfb xauth fonts-dejavu-core locales-all poppler-utils
   python3 python3-pyvisa python3-pyvisa-py
 )
 

@@ -80,10 +80,13 @@ std::string CalDataLine(const std::vector<std::string>& fields) {
   return line;
 }
 
+std::vector<std::string> CalFieldTexts(const CalPoint& point) {
+  return {vbtext::Format(point.F, kCalFreqFormat), vbtext::Format(point.S, kCalSigGenFormat),
+          vbtext::Format(point.L, kCalLevelFormat), CalPowerText(point.W), CalPowerText(point.R)};
+}
+
 std::string CalDataLine(const CalPoint& point) {
-  return CalDataLine(
-      {vbtext::Format(point.F, kCalFreqFormat), vbtext::Format(point.S, kCalSigGenFormat),
-       vbtext::Format(point.L, kCalLevelFormat), CalPowerText(point.W), CalPowerText(point.R)});
+  return CalDataLine(CalFieldTexts(point));
 }
 
 std::optional<CalPoint> ParseCalDataLine(const std::string& line) {

@@ -29,10 +29,16 @@ inline constexpr const char* kCalPowerFormat = "##0.00";
 // The power text of a power that was not recorded.
 inline constexpr const char* kCalNoPower = "na";
 
+// Whether a power of a point was recorded (-999 stands for not recorded).
+inline bool CalPowerRecorded(float dbm) {
+  return dbm >= -998.0f;
+}
 // A power field: "##0.00", or "na" for a value below -998.
 std::string CalPowerText(float dbm);
 // A data line from the five field texts: each field followed by a comma.
 std::string CalDataLine(const std::vector<std::string>& fields);
+// The five field texts of a point, every field in its format.
+std::vector<std::string> CalFieldTexts(const CalPoint& point);
 // A data line of a point, every field in its format.
 std::string CalDataLine(const CalPoint& point);
 // A data line read back; nothing when it is bad data (fewer than five fields, a frequency,

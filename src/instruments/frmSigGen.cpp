@@ -248,7 +248,8 @@ bool frmSigGen::Save() {
 
 void frmSigGen::Print() {
   if (!CollectDefinition()) return;
-  const std::unique_ptr<Printer> printer = host_.PrinterDialog(PrinterDialogRequest{"Printer"});
+  const std::unique_ptr<Printer> printer =
+      host_.PrinterDialog({"Printer", sigGen_.SigGenFileName()});
   if (printer) sigGen_.PrintSetup(*printer);
 }
 

@@ -26,10 +26,26 @@ Brimtal::Brimtal(Host& host_, Clock& clock_, const WallClock& wallClock, Program
       meter(gpib, host_, delay, clock_, script, HaltFlag),
       ifi(gpib, delay, sigGen),
       equip(host_, [this](const std::string& line) { log.WriteLog(line); }),
-      calInfo(host_) {}
+      calSetup(host_),
+      calInfo(host_),
+      testSetup(host_, [this](const std::string& line) { log.WriteLog(line); }) {}
 
 std::string Brimtal::SimulatedSuffix() const {
   return bus->IsSimulated() ? " (" + bus->Description() + ")" : std::string();
+}
+
+RunEnvironment ContextRunEnvironment(Brimtal& context, RunInstruments& instruments) {
+  return RunEnvironment{
+      context.host,
+      context.clock,
+      context.delay,
+      context.speaker,
+      context.HaltFlag,
+      context.RunActive,
+      instruments,
+      context.equip.Config(),
+      [&context](SettingsDirectory which) { return context.settings.GetDir(which); },
+      [&context](const std::string& line) { context.log.WriteLog(line); }};
 }
 
 }  // namespace brimtal

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "calibration/CalInfo.h"
+#include "calibration/CalSetup.h"
+#include "calibration/RunEnvironment.h"
 #include "equipment/Equip.h"
 #include "instruments/Gpib.h"
 #include "instruments/IfiAmp.h"
@@ -18,6 +20,7 @@
 #include "shell/LogFile.h"
 #include "shell/Settings.h"
 #include "shell/Speaker.h"
+#include "testing/TestSetup.h"
 
 namespace brimtal {
 
@@ -58,9 +61,16 @@ struct Brimtal {
   Meter meter;
   IfiAmp ifi;
   Equip equip;
+  CalSetup calSetup;
   CalInfo calInfo;
+  // The current test definition and its file.
+  TestSetup testSetup;
   // Where the manual lies, as found at start-up.
   std::string HelpFilePath;
 };
+
+// What a run of this program works with: the context's operator, clocks, waits, halt and
+// run-active flags, equipment, folders and run log, with the given instruments.
+RunEnvironment ContextRunEnvironment(Brimtal& context, RunInstruments& instruments);
 
 }  // namespace brimtal

@@ -92,6 +92,8 @@ struct StartupOutcome {
   std::string helpFilePath;
   std::string equipPath;
   std::string testPath;
+  // The test definition window was opened: the main menu stays hidden behind it.
+  bool testDefinitionOpened = false;
 };
 
 class Startup {
@@ -114,7 +116,8 @@ class Startup {
 
  private:
   void LoadEquipment(const std::string& path);
-  void LoadTestDefinition(const std::string& path);
+  // True when the test definition window was opened.
+  bool LoadTestDefinition(const std::string& path);
 
   Host& host_;
   INISettings& settings_;

@@ -7,7 +7,10 @@
 #include <QtGlobal>
 
 #include "Version.h"
+#include "instruments/script/ParseReply.h"
+#include "shell/Brimtal.h"
 #include "shell/Host.h"
+#include "shell/QtHost.h"
 #include "ui_frmAbout.h"
 #include "ui_frmSysInfo.h"
 
@@ -83,6 +86,14 @@ QString frmSysInfo::Text() const {
     text += QString::fromStdString(item.name + ": " + item.value) + QChar('\n');
   }
   return text;
+}
+
+void ShowBrimtalAbout(Brimtal& context, QWidget* parent) {
+  frmAbout about({QStringLiteral("Brimtal"), QStringLiteral("Brimtal RF Immunity"),
+                  QStringLiteral("Conducted RF immunity testing for the EMC laboratory"),
+                  ToQt(ScriptEngineVersionText(context.script)), QPixmap()},
+                 context.host, parent);
+  about.exec();
 }
 
 }  // namespace brimtal

@@ -26,6 +26,11 @@ struct AboutInfo {
   QPixmap picture;        // picIcon; null: the program's own product picture
 };
 
+struct Brimtal;
+
+// The About box of the brimtal program, modal over parent.
+void ShowBrimtalAbout(Brimtal& context, QWidget* parent);
+
 // The product picture of the programs (main menu, About box).
 QPixmap ProductPicture();
 

@@ -127,7 +127,8 @@ void DefinitionWindow::Save() {
 
 void DefinitionWindow::Print() {
   if (!Collect()) return;
-  const std::unique_ptr<Printer> printer = host_.PrinterDialog({"Printer"});
+  const std::unique_ptr<Printer> printer =
+      host_.PrinterDialog({"Printer", driver_.DefinitionFileName()});
   if (printer) driver_.PrintSetup(*printer);
 }
 

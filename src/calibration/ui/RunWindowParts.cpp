@@ -1,0 +1,55 @@
+// Pieces the run windows share.
+#include "calibration/ui/RunWindowParts.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include "shell/QtHost.h"
+#include "shell/VbText.h"
+
+namespace brimtal {
+
+QLabel* RunValueLabel(QWidget* parent, const char* objectName) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromUtf8(objectName));
+  label->setFrameShape(QFrame::Panel);
+  label->setFrameShadow(QFrame::Sunken);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setMinimumWidth(96);
+  label->setAutoFillBackground(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  label->setPalette(palette);
+  return label;
+}
+
+QAction* NamedAction(QMenu* menu, const char* objectName, const char* text) {
+  QAction* action = menu->addAction(QString::fromUtf8(text));
+  action->setObjectName(QString::fromUtf8(objectName));
+  return action;
+}
+
+QString FormattedNumber(double value, const char* pattern) {
+  return ToQt(vbtext::Format(value, pattern));
+}
+
+RunStatusBar AddRunStatusBar(QMainWindow* window) {
+  RunStatusBar bar{new QLabel(window), new QLabel(window), new QProgressBar(window)};
+  bar.panel1->setObjectName("StatusBarPanel1");
+  bar.panel2->setObjectName("StatusBarPanel2");
+  bar.panel2->setMinimumWidth(160);
+  bar.progress->setObjectName("ProgressBar1");
+  bar.progress->setRange(0, 100);
+  bar.progress->setValue(0);
+  bar.progress->setMaximumWidth(240);
+  window->statusBar()->addWidget(bar.panel1, 1);
+  window->statusBar()->addWidget(bar.panel2);
+  window->statusBar()->addPermanentWidget(bar.progress);
+  return bar;
+}
+
+}  // namespace brimtal
