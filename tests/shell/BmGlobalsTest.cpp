@@ -128,11 +128,11 @@ TEST(BmGlobals, KeepOnScreenMovesAndCutsAsLittleAsNeeded) {
     ScreenRect window;
     ScreenRect placed;
   } cases[] = {
-      {{300, 200, 400, 300}, {300, 200, 400, 300}},    // already on the screen
-      {{300, -120, 400, 300}, {300, 50, 400, 300}},    // above the top: moved down
-      {{20, 700, 400, 300}, {100, 550, 400, 300}},     // left of and below the screen
-      {{900, 200, 400, 300}, {700, 200, 400, 300}},    // past the right edge
-      {{0, 0, 1200, 900}, {100, 50, 1000, 800}},       // larger than the screen: cut to it
+      {{300, 200, 400, 300}, {300, 200, 400, 300}},  // already on the screen
+      {{300, -120, 400, 300}, {300, 50, 400, 300}},  // above the top: moved down
+      {{20, 700, 400, 300}, {100, 550, 400, 300}},   // left of and below the screen
+      {{900, 200, 400, 300}, {700, 200, 400, 300}},  // past the right edge
+      {{0, 0, 1200, 900}, {100, 50, 1000, 800}},     // larger than the screen: cut to it
       {{2147483000, -2147483000, 400, 300}, {700, 50, 400, 300}},
   };
   for (const auto& c : cases) {
