@@ -41,6 +41,7 @@ constexpr float kMostAboveCalDb = 3.0f;
 constexpr float kForwardHeadroomDb = 2.0f;
 constexpr float kGainWarningDb = 3.5f;
 constexpr double kConstantPeakSettleS = 0.5;
+constexpr float kRoundingDb = 0.001f;
 constexpr const char* kGainWarning =
     "Warning, amplifier gain is more than 3dB lower\r\nthan it should be.  Check setup.";
 
@@ -331,11 +332,9 @@ bool TestRun::ApproachNet(Leveling& lv) {
       if (lv.limiting && !GetFeedback(lv)) return false;
     }
   }
-  bool plus2 = false;
   while (passes) {
     // The forward power's cap is tested before every raise.
     if (lv.fwd >= lv.targetFwd + kForwardHeadroomDb) {
-      plus2 = true;
       if (lv.limiting && !GetFeedback(lv)) return false;
       break;
     }
@@ -373,6 +372,7 @@ bool TestRun::ApproachNet(Leveling& lv) {
       lv.net = lv.fwd;
     }
   }
+  const bool plus2 = lv.fwd >= lv.targetFwd + kForwardHeadroomDb;
   lv.netReached = lv.net > lv.targetNet;
   lv.limitReached = lv.limiting && lv.induced >= lv.currentLimit;
   if (!HoldAtTarget(lv)) return false;
@@ -402,7 +402,9 @@ bool TestRun::HoldAtTarget(Leveling& lv) {
   };
   for (int pass = 0;; ++pass) {
     const float over = excess();
-    if (over <= kHoldToleranceDb) return true;
+    // An approach ends up to the tolerance above by design; single-precision rounding of that
+    // is no excess.
+    if (over <= kHoldToleranceDb + kRoundingDb) return true;
     const float level = std::max(sgLevel_ - over, inst_.SigGenMinLevel());
     if (pass == kMaxCorrections || level >= sgLevel_) {
       return StopWithMessage("The level could not be brought down to its target at " +
