@@ -2,6 +2,7 @@
 #include "testing/RunData.h"
 
 #include "shell/FileIo.h"
+#include "shell/Printer.h"
 #include "shell/VbText.h"
 
 namespace brimtal {
@@ -29,6 +30,22 @@ std::string StepLine(const std::array<std::string, kRunColumns>& cells) {
   std::string line = cells[0];
   for (std::size_t i = 1; i < cells.size(); ++i) line += kSeparator + cells[i];
   return line;
+}
+
+constexpr const char* kFont = "Courier New";
+constexpr int kPrinterError = 482;
+// The page's top margin and the line below which no row starts, in hundredths of its height.
+constexpr int kTopMarginPercent = 5;
+constexpr int kLastRowPercent = 90;
+// Enough empty lines to reach the top margin on any page a printer can have.
+constexpr int kMostMarginLines = 20;
+
+void SkipTopMargin(Printer& printer) {
+  for (int i = 0;
+       i < kMostMarginLines && printer.CurrentY() * 100 < printer.PageHeight() * kTopMarginPercent;
+       ++i) {
+    printer.PrintLine("");
+  }
 }
 
 }  // namespace
@@ -69,6 +86,33 @@ std::vector<std::string> RunFileLines(const RunData& rows, RunFileForm form) {
 bool WriteRunFile(const std::string& path, const RunData& rows, RunFileForm form,
                   FileError& error) {
   return WriteTextLines(path, RunFileLines(rows, form), error);
+}
+
+bool PrintRunData(Host& host, Printer& printer, const RunData& rows, RunFileForm form) {
+  const std::vector<std::string> lines = RunFileLines(rows, form);
+  // The lines before the rows: the title, then the note and header or the threshold header.
+  const std::size_t headerLines = form == RunFileForm::Full ? 3 : 2;
+  try {
+    SkipTopMargin(printer);
+    printer.SetFont(kFont, 16, true);
+    printer.PrintLine(lines[0]);
+    printer.SetFont(kFont, 10, false);
+    printer.PrintLine("");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (i >= headerLines && printer.CurrentY() * 100 > printer.PageHeight() * kLastRowPercent) {
+        printer.NewPage();
+        SkipTopMargin(printer);
+      }
+      printer.PrintLine(lines[i]);
+    }
+    printer.EndDoc();
+    return true;
+  } catch (const PrinterError& e) {
+    ShowFileError(host, FileError{e.Number(), e.what()}, "frmRunTest.PrintRunData");
+  } catch (const std::exception&) {
+    ShowFileError(host, MakeFileError(kPrinterError), "frmRunTest.PrintRunData");
+  }
+  return false;
 }
 
 }  // namespace brimtal

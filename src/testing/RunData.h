@@ -10,6 +10,8 @@
 
 namespace brimtal {
 
+class Host;
+class Printer;
 struct FileError;
 
 // The mark of the value that first met the leveling criteria, and of a forward power that
@@ -58,5 +60,11 @@ std::vector<std::string> RunFileLines(const RunData& rows, RunFileForm form);
 // Writes the run data file in one step, replacing any file of that name (a failed write
 // leaves the old one).
 bool WriteRunFile(const std::string& path, const RunData& rows, RunFileForm form, FileError& error);
+
+// Prints the run data document: the title in bold 16 point "Courier New", then in 10 point the
+// lines of the run data file below it, starting each page a twentieth of the page down and
+// breaking the page before a row that would start in its last tenth. False after the message
+// when the printer fails.
+bool PrintRunData(Host& host, Printer& printer, const RunData& rows, RunFileForm form);
 
 }  // namespace brimtal

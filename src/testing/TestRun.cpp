@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calibration/CalInfo.h"
 #include "calibration/clsCalFile.h"
 #include "equipment/ReadFreq.h"
 #include "factors/Conversions.h"
@@ -55,6 +56,13 @@ float PowerAdjustmentDb(const TestDefinition& def) {
 float PeakAdjustmentDb(const TestDefinition& def) {
   if (def.ModType != kModAm || !def.ConstantPeak) return 0.0f;
   return static_cast<float>(-20 * Log10(1 + def.AmDepth / 100.0));
+}
+
+bool ConfirmTestSetUp(Host& host, const CalInfoRecord& calInfo) {
+  return host.MsgBox("Make sure proper amp is hooked up,\r\n" + calInfo.AmpUsed +
+                         "\r\nand proper coupling device and cables are connected,\r\n" +
+                         calInfo.DeviceDescription,
+                     MsgButtons::OKCancel, MsgIcon::None, "MAKE SURE!!!") == MsgAnswer::OK;
 }
 
 TestRun::TestRun(RunEnvironment env, const TestDefinition& def, TestRunDisplay& display,

@@ -21,6 +21,8 @@
 namespace brimtal {
 
 class clsCalFile;
+class Host;
+struct CalInfoRecord;
 
 // The present step as the run window shows it, in base units. A level that has not been
 // measured since the generator level last changed is drawn grey.
@@ -92,6 +94,10 @@ float LevelAdjustmentDb(const TestDefinition& def);
 float PowerAdjustmentDb(const TestDefinition& def);
 // With AM and the constant peak method, the carrier lies this far below the calibrated level.
 float PeakAdjustmentDb(const TestDefinition& def);
+
+// Start of a run: the operator confirms that the amplifier and the coupling device of the
+// calibration are connected ("MAKE SURE!!!", OK or Cancel). True for OK.
+bool ConfirmTestSetUp(Host& host, const CalInfoRecord& calInfo);
 
 class TestRun {
  public:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/FileIo.h"
+#include "shell/Printer.h"
+#include "shell/ScriptedHost.h"
 #include "support/TestFiles.h"
 #include "testing/DisplayUnits.h"
 #include "testing/RunData.h"
@@ -68,6 +70,43 @@ TEST(RunData, FailedWriteKeepsThePreviousFile) {
   FileError error;
   EXPECT_FALSE(WriteRunFile(dir.File("none/a.run"), {StepRow(1)}, RunFileForm::Full, error));
   EXPECT_NE(error.number, 0);
+}
+
+TEST(RunData, PrintsTheFileLinesWithPageBreaksBeforeRows) {
+  RunData rows;
+  for (int i = 1; i <= 30; ++i) rows.push_back(StepRow(i));
+  rows.insert(rows.begin() + 5, ThresholdRow(5, -1, "reset"));
+  ScriptedHost host;
+  // 20 lines a page: a margin of one line; no row starts below the 18th line (90 %).
+  RecordingPrinter printer(20 * 240, 240);
+  ASSERT_TRUE(PrintRunData(host, printer, rows, RunFileForm::Full));
+  EXPECT_TRUE(printer.Ended());
+  const auto& pages = printer.Pages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0][0], "");
+  EXPECT_EQ(pages[0][1], "                   Test Run Data");
+  EXPECT_EQ(pages[0][2], "");
+  EXPECT_EQ(pages[0][3].rfind("Note:", 0), 0u);
+  EXPECT_EQ(pages[0].size(), 19u);
+  EXPECT_EQ(pages[1][0], "");
+  // Every line of the file after its title, in order, across the pages.
+  std::vector<std::string> printed;
+  for (const auto& page : pages) {
+    for (const auto& line : page) {
+      if (!line.empty()) printed.push_back(line);
+    }
+  }
+  auto expected = RunFileLines(rows, RunFileForm::Full);
+  EXPECT_EQ(printed, expected);
+  EXPECT_EQ(printer.FontName(), "Courier New");
+  EXPECT_EQ(printer.FontSize(), 10);
+
+  RecordingPrinter thresholds;
+  ASSERT_TRUE(PrintRunData(host, thresholds, rows, RunFileForm::Threshold));
+  EXPECT_EQ(
+      thresholds.Pages()[0],
+      (std::vector<std::string>{"", "", "", "                   Test Run Data", "",
+                                "Freq(MHz), Threshold, Comment", "5, Threshold -1.0dB, reset"}));
 }
 
 TEST(DisplayUnits, ConvertsEachSelectionFromTheBaseUnits) {

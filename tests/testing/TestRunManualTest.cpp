@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "calibration/CalInfo.h"
 #include "shell/VbText.h"
 #include "testing/TestRunRig.h"
 
@@ -152,7 +153,18 @@ TEST(TestRunManual, ManualBeforeTheFirstStepLevelsTheNextStepAsTheFirst) {
   });
   TestRun& run = rig.Make();
   ASSERT_TRUE(run.Prepare());
+  // Manual with no run: the start's confirmation, then a run that enters manual mode at once.
   EXPECT_TRUE(run.RequestManual());
+  CalInfoRecord info;
+  info.AmpUsed = "Amp 50 dB";
+  info.DeviceDescription = "CDN M3";
+  rig.host.QueueAnswer(MsgAnswer::OK);
+  ASSERT_TRUE(ConfirmTestSetUp(rig.host, info));
+  EXPECT_EQ(rig.host.Messages()[0].text,
+            "Make sure proper amp is hooked up,\r\nAmp 50 dB\r\nand proper coupling device and "
+            "cables are connected,\r\nCDN M3");
+  EXPECT_EQ(rig.host.Messages()[0].title, "MAKE SURE!!!");
+  EXPECT_EQ(rig.host.Messages()[0].buttons, MsgButtons::OKCancel);
   rig.host.QueueAnswer(MsgAnswer::No);
   EXPECT_EQ(run.RunCdiTest(true), RunOutcome::Complete);
   const ManualState& entry = rig.display.manuals.front();

@@ -762,6 +762,13 @@ TEST(TestRun, HaltIsHonouredBeforeEveryRfOnAndEveryRaise) {
         EXPECT_LE(calls[i].args[1], levelAtHalt) << i;
       }
     }
+    // The step itself switched RF off, before the shutdown did it again.
+    int rfOffs = 0;
+    for (std::size_t i = haltedAt;
+         i < calls.size() && calls[i].op.find("Shutdown") == std::string::npos; ++i) {
+      if (calls[i].op == "SigGenRfOff") ++rfOffs;
+    }
+    EXPECT_EQ(rfOffs, 2);
     EXPECT_FALSE(rig.inst.rfOn());
     EXPECT_EQ(rig.host.MessageTexts(),
               std::vector<std::string>{"Would you like to save the testrun data?"});
@@ -984,11 +991,19 @@ TEST(TestRun, EveryRunStartsAfresh) {
   rig.host.QueueAnswer(MsgAnswer::No);
   EXPECT_EQ(run.RunCdiTest(), RunOutcome::Complete);
   EXPECT_EQ(run.Rows().size(), 2u);
+  EXPECT_EQ(run.HighestStep(), 2);
   // The second run's first step is a first step again.
   const auto sets = rig.inst.CallsOf("SigGenSetFreqLevel");
   EXPECT_EQ(std::count_if(sets.begin(), sets.end(),
                           [](const auto& c) { return c.args[0] == 1 && c.args[1] == -30; }),
             2);
+  // A third run halted in its first step has reached step 1 only.
+  rig.host.At(rig.clock.TickMs() + 1000, [&rig] { rig.halt = true; });
+  rig.host.QueueAnswer(MsgAnswer::No);
+  EXPECT_EQ(run.RunCdiTest(), RunOutcome::Halted);
+  EXPECT_EQ(run.HighestStep(), 0);
+  EXPECT_EQ(run.Rows().size(), 1u);
+  EXPECT_EQ(run.Table()[1].ReachedLevel, kNotLeveled);
 }
 
 }  // namespace
