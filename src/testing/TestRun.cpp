@@ -38,6 +38,11 @@ float LevelAdjustmentDb(const TestDefinition& def) {
   return def.AdjustLevels ? static_cast<float>(def.AdjustLevelsDb) : 0.0f;
 }
 
+float CurrentLimitDbua(const TestDefinition& def, float testLevelDbuv) {
+  return testLevelDbuv - static_cast<float>(AmplitudeToDb(def.CircuitImpedance)) + def.LimitMargin +
+         LevelAdjustmentDb(def);
+}
+
 float PowerAdjustmentDb(const TestDefinition& def) {
   double adj = LevelAdjustmentDb(def);
   if (!def.ModOffBetweenFreqs) {

@@ -92,6 +92,9 @@ float LevelAdjustmentDb(const TestDefinition& def);
 // modulated signal while leveling, the modulation's average power relative to its carrier
 // (AM raises it, pulses lower it).
 float PowerAdjustmentDb(const TestDefinition& def);
+// The induced current not to be exceeded at a calibrated test level (dBuV): the test level's
+// current in the circuit impedance, with the limit margin and the level adjustment, dBuA.
+float CurrentLimitDbua(const TestDefinition& def, float testLevelDbuv);
 // With AM and the constant peak method, the carrier lies this far below the calibrated level.
 float PeakAdjustmentDb(const TestDefinition& def);
 

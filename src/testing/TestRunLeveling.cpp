@@ -154,8 +154,7 @@ bool TestRun::FeedbackSetUp(Leveling& lv) {
   if (def_.LimitCurrent) {
     const float testLevel = cal_->GetTestLevel(lv.f);
     if (IsNoCalValue(testLevel)) return StopWithMessage("Test level data not in calibration file.");
-    lv.currentLimit = testLevel - static_cast<float>(AmplitudeToDb(def_.CircuitImpedance)) +
-                      def_.LimitMargin + LevelAdjustmentDb(def_);
+    lv.currentLimit = CurrentLimitDbua(def_, testLevel);
     if (!inst_.MeterSetLevel(lv.currentLimit - lv.cableLoss - lv.probeFactor)) return Abort();
   }
   if (Halted()) return Abort();
