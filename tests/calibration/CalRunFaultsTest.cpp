@@ -12,6 +12,7 @@
 #include "calibration/CalRun.h"
 #include "sim/SimBus.h"
 #include "support/BenchRunRig.h"
+#include "support/QuietDisplays.h"
 
 namespace brimtal {
 namespace {
@@ -47,20 +48,6 @@ const char* FaultName(sim::SimFault fault) {
   return "";
 }
 
-struct QuietCalDisplay final : CalRunDisplay {
-  void Countdown(double) override {}
-  void ShowFrequency(double) override {}
-  void ShowSigGenLevel(float) override {}
-  void ShowMeterLevel(float) override {}
-  void ShowTestLevel(float) override {}
-  void ShowCableLoss(float) override {}
-  void ShowFwdPower(double) override {}
-  void CurrentStepNumber(int, int) override {}
-  void ShowElapsed(double) override {}
-  void RowsChanged(const std::vector<CalPoint>&) override {}
-  void RunStateChanged(bool) override {}
-};
-
 // Three frequencies around the amplifier's band switch, forward and reverse power recorded.
 CalSetupRecord ShortSetup() {
   CalSetupRecord setup;
@@ -80,7 +67,7 @@ CalSetupRecord ShortSetup() {
 
 struct ShortCalibration {
   test::BenchRunRig rig;
-  QuietCalDisplay display;
+  test::QuietCalDisplay display;
   CalRun run{RunEnvironment{rig.host, rig.clock, rig.delay, rig.speaker, rig.halt, rig.active,
                             *rig.instruments, rig.equip->Config(), nullptr, nullptr},
              ShortSetup(), display};
@@ -135,19 +122,9 @@ TEST(CalRunFaults, EveryExchangeSpoiledInTurnEndsSafelyWithTheRowsKept) {
               exchanges.size(), endings["stopped"], endings["completed"]);
 }
 
-struct QuietCableDisplay final : CableRunDisplay {
-  void Countdown(double) override {}
-  void ShowRunSetup(double, double, double, int, double) override {}
-  void ClearSteps() override {}
-  void ShowCableStep(const CableStep&, double) override {}
-  void CurrentStepNumber(int, int) override {}
-  void ShowElapsed(double) override {}
-  void RunStateChanged(bool) override {}
-};
-
 struct ShortCable {
   test::BenchRunRig rig;
-  QuietCableDisplay display;
+  test::QuietCableDisplay display;
   CableCal cal{RunEnvironment{rig.host, rig.clock, rig.delay, rig.speaker, rig.halt, rig.active,
                               *rig.instruments, rig.equip->Config(), nullptr, nullptr}};
   RunOutcome direct = RunOutcome::Failed;
