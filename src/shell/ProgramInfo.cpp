@@ -1,0 +1,20 @@
+// --version and --help.
+#include "shell/ProgramInfo.h"
+
+#include "Version.h"
+
+namespace brimtal {
+
+InfoOption FindInfoOption(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--version") return InfoOption::Version;
+    if (arg == "--help") return InfoOption::Help;
+  }
+  return InfoOption::None;
+}
+
+std::string VersionLine(const std::string& program) {
+  return program + " " + kVersionText;
+}
+
+}  // namespace brimtal
