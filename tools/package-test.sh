@@ -107,7 +107,9 @@ echo "== apt-get install $(basename "$deb")"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
 installed=1
-dpkg --verify brimtal || fail "the installed files differ from the package"
+# dpkg --verify lists the files that differ from the package (and exits 0 all the same).
+verify() { [[ -z "$(dpkg --verify brimtal)" ]] || { dpkg --verify brimtal >&2; fail "$1"; }; }
+verify "the installed files differ from the package"
 
 for program in "${programs[@]}"; do
   [[ "$(command -v "$program")" == "/usr/bin/$program" ]] || fail "$program is not /usr/bin/$program"
@@ -174,8 +176,10 @@ if has_program brimtal-run; then
 fi
 
 # The programs wrote into the user's folders only.
-dpkg --verify brimtal || fail "a program changed an installed file"
-written=$(find /usr/bin /usr/share/brimtal -newer "$stamp" 2>/dev/null)
+verify "a program changed an installed file"
+# New files: anything in the installation's data folder, settings or logs beside the programs.
+written=$(find /usr/share/brimtal /usr/share/doc/brimtal -newer "$stamp"
+  find /usr/bin -maxdepth 1 -type f -newer "$stamp" ! -perm -u+x)
 [[ -z "$written" ]] || fail "a program wrote into the installation: $written"
 [[ -f "$HOME/.config/Brimtal/Brimtal.ini" ]] || fail "no settings in ~/.config/Brimtal"
 echo "   settings in ~/.config/Brimtal, nothing written into the installation"

@@ -152,32 +152,38 @@ namespace {
 // A value the settings file can never give back (values are single lines): the key is missing.
 constexpr const char* kMissing = "\n";
 
-// Copies the files under from into to, keeping the ones already there. Each file is written
-// beside its place and renamed into it, so a failed copy leaves no half file behind.
+// Copies one file into place: written beside it and renamed, so a failed copy leaves no half
+// file behind. The copy is the user's to change, whatever the mode of the original.
+void CopyFileIntoPlace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  const fs::path part = to.string() + ".part";
+  fs::create_directories(to.parent_path(), ec);
+  if (!ec) fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+  if (!ec) {
+    fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                    ec);
+  }
+  if (!ec) fs::rename(part, to, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+  }
+}
+
+// Copies the files under from into to, keeping the ones already there. failed names the file
+// that could not be copied.
 bool CopyMissingFiles(const fs::path& from, const fs::path& to, std::string& failed,
                       std::error_code& ec) {
+  failed = from.string();
   for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path target = to / fs::relative(it->path(), from, ec);
     failed = target.string();
-    if (ec) return false;
-    if (it->is_directory(ec)) {
+    if (!ec && it->is_directory(ec)) {
       fs::create_directories(target, ec);
-    } else if (!fs::exists(target, ec) && !ec) {
-      fs::create_directories(target.parent_path(), ec);
-      const fs::path part = target.string() + ".part";
-      if (!ec) fs::copy_file(it->path(), part, fs::copy_options::overwrite_existing, ec);
-      if (!ec)
-        fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                        ec);
-      if (!ec) fs::rename(part, target, ec);
-      if (ec) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-      }
+    } else if (!ec && !fs::exists(target, ec) && !ec) {
+      CopyFileIntoPlace(it->path(), target, ec);
     }
     if (ec) return false;
   }
-  if (ec) failed = from.string();
   return !ec;
 }
 
