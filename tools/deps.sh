@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimpleini-dev libicu-dev libcli11-dev
   clang clang-format libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core locales-all
+  xvfb xauth fonts-dejavu-core locales-all poppler-utils
   librsvg2-bin lintian desktop-file-utils
   python3 python3-pyvisa python3-pyvisa-py
 )

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "calibration/frmCalSetup.h"
+#include "calibration/frmRunCal.h"
 #include "equipment/frmEquipment.h"
 #include "instruments/script/ParseReply.h"
 #include "shell/Brimtal.h"
@@ -15,6 +17,7 @@
 #include "shell/Settings.h"
 #include "shell/Startup.h"
 #include "shell/TopMenu.h"
+#include "testing/frmTestDef.h"
 
 namespace {
 
@@ -54,6 +57,7 @@ int main(int argc, char* argv[]) {
       host, clock, wallClock,
       brimtal::ProgramPaths::ForExecutable(QApplication::applicationFilePath().toStdString()));
 
+  host.SetSimulatedBench(context.bus->IsSimulated());
   brimtal::TopMenu menu(context);
   QObject::connect(&menu, &brimtal::TopMenu::Closing, &app, &QApplication::quit);
 
@@ -61,6 +65,11 @@ int main(int argc, char* argv[]) {
   brimtal::Startup startup(host, context.settings, context.log, guard, context.paths);
   startup.hooks.createScriptEngine = [&context] { context.script = brimtal::CreateScriptEngine(); };
   brimtal::WireEquipment(context, startup.hooks, menu);
+  brimtal::WireCalibration(context, menu,
+                           [&context](const brimtal::CalSetupRecord& setup, QWidget* editor) {
+                             brimtal::frmRunCal::Open(context, setup, editor);
+                           });
+  brimtal::WireTestDefinition(context, startup.hooks, menu);
   context.gpib.SetQuitHandler([] { QApplication::exit(1); });
   // Which instruments this session drives goes into the log before anything is loaded.
   context.log.WriteLog("Instrument bus: " + context.bus->Description());
@@ -75,6 +84,7 @@ int main(int argc, char* argv[]) {
   if (outcome.endProgram) return 0;
   context.HelpFilePath = outcome.helpFilePath;
 
-  menu.show();
+  // A test definition named on the command line has opened its window in place of the menu.
+  if (!outcome.testDefinitionOpened) menu.show();
   return app.exec();
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "shell/DefinitionFile.h"
 #include "shell/VbText.h"
@@ -26,10 +27,10 @@ std::string BesideEquipmentFile(const std::string& equipPath, const std::string&
 
 Equip::Equip(Host& host, LogWriter writeLog) : host_(host), writeLog_(std::move(writeLog)) {}
 
-int Equip::LoadDef(const std::string& path) {
+bool Equip::ReadDef(const std::string& path, EquipmentConfig& config) const {
   DefinitionReader in;
   FileError error;
-  EquipmentConfig& c = config_;
+  EquipmentConfig c;
   auto file = [&](std::string& field) {
     if (!in.Text(field, error)) return false;
     field = BesideEquipmentFile(path, field);
@@ -45,10 +46,23 @@ int Equip::LoadDef(const std::string& path) {
                   in.Double(c.AmpBandSwitchFreq, error);
   if (!ok) {
     ShowFileError(host_, error, "Equip.LoadDef", path);
-    return 0;
+    return false;
   }
-  if (writeLog_) writeLog_("Equip file: " + path);
+  config = std::move(c);
+  return true;
+}
+
+int Equip::LoadDef(const std::string& path) {
+  EquipmentConfig config;
+  if (!ReadDef(path, config)) return 0;
+  TakeConfig(config, path);
   return 1;
+}
+
+void Equip::TakeConfig(const EquipmentConfig& config, const std::string& path) {
+  config_ = config;
+  fileName_ = path;
+  if (writeLog_) writeLog_("Equip file: " + path);
 }
 
 int Equip::SaveDef(const std::string& path) {
@@ -77,6 +91,7 @@ int Equip::SaveDef(const std::string& path) {
     ShowFileError(host_, error, "Equip.SaveDef", path);
     return 0;
   }
+  fileName_ = path;
   if (writeLog_) writeLog_("Equip file saved: " + path);
   return 1;
 }

@@ -42,13 +42,23 @@ class Equip {
   using LogWriter = std::function<void(const std::string&)>;
   Equip(Host& host, LogWriter writeLog);
 
-  // 1 when the first 17 lines were read, else 0 after the file-error box; fields read before
-  // a failure keep their new values.
+  // Reads the first 17 lines of an equipment file into config, leaving the record alone;
+  // false after the file-error box, with config as it was.
+  bool ReadDef(const std::string& path, EquipmentConfig& config) const;
+  // 1 when the first 17 lines were read: they are the record from now on, and the file the one
+  // in use. Else 0 after the file-error box, with the record and the file in use as they were.
   int LoadDef(const std::string& path);
-  // 1 when all 26 lines were written, else 0 after the file-error box.
+  // 1 when all 26 lines were written (the file is the one in use from now on), else 0 after
+  // the file-error box.
   int SaveDef(const std::string& path);
+  // The record read from the file at path becomes the one in force (the run log says so).
+  void TakeConfig(const EquipmentConfig& config, const std::string& path);
+  // The record as the configuration window has checked it.
+  void SetConfig(const EquipmentConfig& config) { config_ = config; }
 
   const EquipmentConfig& Config() const { return config_; }
+  // The equipment file last read or written whole (empty until then).
+  const std::string& FileName() const { return fileName_; }
 
   const std::string& SigGenFile() const { return config_.SigGenFile; }
   void SetSigGenFile(const std::string& v) { config_.SigGenFile = v; }
@@ -87,6 +97,7 @@ class Equip {
   Host& host_;
   LogWriter writeLog_;
   EquipmentConfig config_;
+  std::string fileName_;
 };
 
 }  // namespace brimtal

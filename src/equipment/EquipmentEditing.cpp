@@ -14,21 +14,13 @@
 
 namespace brimtal {
 
-namespace {
-
-constexpr std::int64_t kHighestAddress = 30;
-// A path this short names no file: its instrument is left out of the checks.
-constexpr std::size_t kShortestPath = 2;
-
-}  // namespace
-
-EquipmentEditing::EquipmentEditing(Host& host, Equip& equip, SigGen& sigGen, Meter& meter, PM& pm)
-    : host_(host), equip_(equip), pm_(pm) {
+EquipmentEditing::EquipmentEditing(Host& host, Equip& equip, SigGen& sigGen, Meter& meter, PM& pm,
+                                   bus::Ni488& bus)
+    : host_(host), equip_(equip), loader_(host, equip, sigGen, meter, pm, bus) {
   links_[static_cast<int>(EquipInstrument::SigGen)] = {
-      [&equip]() -> const std::string& { return equip.SigGenFile(); },
-      [&equip] { return equip.SigGenAddr(); },
-      [&equip](const std::string& v) { equip.SetSigGenFile(v); },
-      [&equip](std::int16_t v) { equip.SetSigGenAddr(v); },
+      &kSigGenFiles,
+      &EquipmentConfig::SigGenFile,
+      &EquipmentConfig::SigGenAddr,
       [&sigGen](const std::string& path) { return sigGen.LoadFile(path); },
       [&sigGen]() -> const std::string& { return sigGen.SigGenFileName(); },
       [&sigGen]() -> const std::string& { return sigGen.SigGenName(); },
@@ -36,10 +28,9 @@ EquipmentEditing::EquipmentEditing(Host& host, Equip& equip, SigGen& sigGen, Met
       [&sigGen](std::int16_t v) { sigGen.SetSigGenAddress(v); },
   };
   links_[static_cast<int>(EquipInstrument::Meter)] = {
-      [&equip]() -> const std::string& { return equip.MeterFile(); },
-      [&equip] { return equip.MeterAddr(); },
-      [&equip](const std::string& v) { equip.SetMeterFile(v); },
-      [&equip](std::int16_t v) { equip.SetMeterAddr(v); },
+      &kMeterFiles,
+      &EquipmentConfig::MeterFile,
+      &EquipmentConfig::MeterAddr,
       [&meter](const std::string& path) { return meter.LoadFile(path); },
       [&meter]() -> const std::string& { return meter.MeterFileName(); },
       [&meter]() -> const std::string& { return meter.MeterName(); },
@@ -47,10 +38,9 @@ EquipmentEditing::EquipmentEditing(Host& host, Equip& equip, SigGen& sigGen, Met
       [&meter](std::int16_t v) { meter.SetMeterAddress(v); },
   };
   links_[static_cast<int>(EquipInstrument::PowerMeter)] = {
-      [&equip]() -> const std::string& { return equip.PwrMtrFile(); },
-      [&equip] { return equip.PwrMtrAddr(); },
-      [&equip](const std::string& v) { equip.SetPwrMtrFile(v); },
-      [&equip](std::int16_t v) { equip.SetPwrMtrAddr(v); },
+      &kPowerMeterFiles,
+      &EquipmentConfig::PwrMtrFile,
+      &EquipmentConfig::PwrMtrAddr,
       [&pm](const std::string& path) { return pm.LoadFile(path); },
       [&pm]() -> const std::string& { return pm.PmFileName(); },
       [&pm]() -> const std::string& { return pm.PmName(); },
@@ -63,30 +53,35 @@ const EquipmentEditing::Link& EquipmentEditing::LinkOf(EquipInstrument which) co
   return links_[static_cast<int>(which)];
 }
 
-InstrumentShown EquipmentEditing::ShowInstrument(EquipInstrument which) {
+InstrumentShown EquipmentEditing::ShowInstrument(EquipInstrument which) const {
   const Link& link = LinkOf(which);
-  const std::string path = link.file();
+  const EquipmentConfig& config = equip_.Config();
+  const std::string& path = config.*link.file;
   if (path.empty()) return {};
-  link.load(path);
-  return {path, link.driverName(), std::to_string(link.address())};
+  return {path, link.driverName(), std::to_string(config.*link.address)};
 }
 
-void EquipmentEditing::GiveConfiguredAddress(EquipInstrument which) {
+InstrumentShown EquipmentEditing::SelectInstrument(EquipInstrument which,
+                                                   const std::string& startDir) {
   const Link& link = LinkOf(which);
-  link.setDriverAddress(link.address());
+  link.setDriverAddress(equip_.Config().*link.address);
+  const std::string path = PickDefinitionFile(host_, *link.kind, startDir);
+  if (!path.empty()) link.load(path);
+  return TakeDriverSelection(which);
 }
 
 InstrumentShown EquipmentEditing::TakeDriverSelection(EquipInstrument which) {
   const Link& link = LinkOf(which);
-  link.setFile(link.driverFile());
-  link.setAddress(link.driverAddress());
-  if (link.file().empty()) return {};
-  return {link.file(), link.driverName(), std::to_string(link.address())};
+  EquipmentConfig next = equip_.Config();
+  next.*link.file = link.driverFile();
+  next.*link.address = link.driverAddress();
+  equip_.SetConfig(next);
+  return ShowInstrument(which);
 }
 
 bool EquipmentEditing::FollowDriver(EquipInstrument which, InstrumentShown& shown) {
   const Link& link = LinkOf(which);
-  if (link.driverFile().empty() || link.driverFile() == link.file()) return false;
+  if (link.driverFile().empty() || link.driverFile() == equip_.Config().*link.file) return false;
   shown = TakeDriverSelection(which);
   return true;
 }
@@ -100,14 +95,12 @@ bool EquipmentEditing::ReadsAsFactorFile(const std::string& path) {
   return table.InitInterp(path) == 1;
 }
 
-EntryCheck EquipmentEditing::ApplyAddress(EquipInstrument which, const std::string& path,
-                                          const std::string& address) {
-  static constexpr EntryBox kBoxes[] = {EntryBox::SigGenAddress, EntryBox::MeterAddress,
-                                        EntryBox::PwrMtrAddress};
-  const EntryBox box = kBoxes[static_cast<int>(which)];
+EntryCheck EquipmentEditing::CheckAddress(EquipInstrument which, const std::string& path,
+                                          const std::string& address, EquipmentConfig& next) const {
   const Link& link = LinkOf(which);
-  link.setFile(path);
-  if (path.size() < kShortestPath) return {};
+  const EntryBox box = AddressBoxOf(which);
+  next.*link.file = path;
+  if (!NamesADefinition(path)) return {};
   const std::optional<double> number = vbtext::ToNumber(address);
   if (!number) return {box, EntryFault::NotNumber};
   // A number too large for an address is refused before it is rounded into one.
@@ -115,25 +108,13 @@ EntryCheck EquipmentEditing::ApplyAddress(EquipInstrument which, const std::stri
     return {box, EntryFault::OutOfRange};
   }
   const std::int64_t rounded = vbtext::RoundHalfEven(*number);
-  link.setAddress(static_cast<std::int16_t>(rounded));
-  if (rounded < 0 || rounded > kHighestAddress) return {box, EntryFault::OutOfRange};
-  link.setDriverAddress(static_cast<std::int16_t>(rounded));
-  return {};
-}
-
-EntryCheck EquipmentEditing::ApplyBandSwitch(const std::string& text) {
-  const std::optional<double> number = vbtext::ToNumber(text);
-  if (!number) return {EntryBox::IfiBandSwitch, EntryFault::NotNumber};
-  equip_.SetAmpBandSwitchFreq(*number);
-  equip_.SetPmBandSwitchFreq(*number);
-  pm_.PmSetBandSwitchFreq(*number);
-  if (!(*number >= kIfiBandSwitchLowMhz && *number <= kIfiBandSwitchHighMhz)) {
-    return {EntryBox::IfiBandSwitch, EntryFault::OutOfRange};
-  }
+  if (!AddressInRange(rounded)) return {box, EntryFault::OutOfRange};
+  next.*link.address = static_cast<std::int16_t>(rounded);
   return {};
 }
 
 EntryCheck EquipmentEditing::Apply(const EquipmentEntries& e) {
+  EquipmentConfig next = equip_.Config();
   const struct {
     EquipInstrument which;
     const std::string& path;
@@ -144,23 +125,29 @@ EntryCheck EquipmentEditing::Apply(const EquipmentEntries& e) {
       {EquipInstrument::PowerMeter, e.pwrMtrPath, e.pwrMtrAddress},
   };
   for (const auto& instrument : instruments) {
-    const EntryCheck check = ApplyAddress(instrument.which, instrument.path, instrument.address);
+    const EntryCheck check =
+        CheckAddress(instrument.which, instrument.path, instrument.address, next);
     if (!check.Passed()) return check;
   }
   if (e.ampType == kAmpIfi) {
-    const EntryCheck check = ApplyBandSwitch(e.ifiBandSwitch);
-    if (!check.Passed()) return check;
+    const std::optional<double> number = vbtext::ToNumber(e.ifiBandSwitch);
+    if (!number) return {EntryBox::IfiBandSwitch, EntryFault::NotNumber};
+    if (!IfiBandSwitchInRange(*number)) return {EntryBox::IfiBandSwitch, EntryFault::OutOfRange};
+    next.AmpBandSwitchFreq = *number;
+    next.PmBandSwitchFreq = *number;
   }
-  equip_.SetCableLossFile(e.cableLossFile);
-  equip_.SetFwdPortFile(e.fwdPortFile);
-  equip_.SetRevPortFile(e.revPortFile);
-  equip_.SetMaxAmpPowerFile(e.maxAmpPowerFile);
-  equip_.SetProbeFile(e.probeFile);
-  if (e.coupling != kNoChoice) equip_.SetPmCoupling(e.coupling);
-  if (e.ampType != kNoChoice) equip_.SetAmpType(e.ampType);
+  next.CableLossFile = e.cableLossFile;
+  next.FwdPortFile = e.fwdPortFile;
+  next.RevPortFile = e.revPortFile;
+  next.MaxAmpPowerFile = e.maxAmpPowerFile;
+  next.ProbeFile = e.probeFile;
+  if (e.coupling != kNoChoice) next.PmCoupling = e.coupling;
+  if (e.ampType != kNoChoice) next.AmpType = e.ampType;
   // A cleared box was applied when it was cleared.
-  if (e.ifiAttenTicked) equip_.SetIfiAttenBetweenSteps(true);
-  if (e.ifiPwrTicked) equip_.SetIfiMonitorPower(true);
+  if (e.ifiAttenTicked) next.IfiAttenBetweenSteps = true;
+  if (e.ifiPwrTicked) next.IfiMonitorPower = true;
+  equip_.SetConfig(next);
+  loader_.GiveDrivers(next);
   return {};
 }
 

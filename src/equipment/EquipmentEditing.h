@@ -1,12 +1,14 @@
 // What the equipment configuration window decides on plain values: what it shows of each
-// instrument, how a chosen definition becomes the configuration's, and the order and rules by
-// which its entries are checked and applied to the record and the drivers.
+// instrument, how a chosen definition becomes the configuration's, and the order in which its
+// entries are checked before they are put in force.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "equipment/EquipmentLoader.h"
 
 namespace brimtal {
 
@@ -15,8 +17,7 @@ class Host;
 class Meter;
 class PM;
 class SigGen;
-
-enum class EquipInstrument { SigGen = 0, Meter = 1, PowerMeter = 2 };
+struct DefinitionFileKind;
 
 // One instrument as the window shows it: the definition file's path, the instrument's name
 // (the path label's tool tip) and the address box's text. All empty when no file is named.
@@ -49,30 +50,18 @@ struct EquipmentEntries {
   bool ifiPwrTicked = false;
 };
 
-// The box whose entry was refused, and why.
-enum class EntryBox { None, SigGenAddress, MeterAddress, PwrMtrAddress, IfiBandSwitch };
-enum class EntryFault { None, NotNumber, OutOfRange };
-struct EntryCheck {
-  EntryBox box = EntryBox::None;
-  EntryFault fault = EntryFault::None;
-  bool Passed() const { return fault == EntryFault::None; }
-};
-
-inline constexpr double kIfiBandSwitchLowMhz = 200;
-inline constexpr double kIfiBandSwitchHighMhz = 230;
-
 class EquipmentEditing {
  public:
-  EquipmentEditing(Host& host, Equip& equip, SigGen& sigGen, Meter& meter, PM& pm);
+  EquipmentEditing(Host& host, Equip& equip, SigGen& sigGen, Meter& meter, PM& pm, bus::Ni488& bus);
 
-  // Loads the definition the configuration names into the driver (a failed load has shown
-  // its own message; the path is shown all the same) and tells what to show.
-  InstrumentShown ShowInstrument(EquipInstrument which);
-  // Before a definition is chosen: the driver takes the configured address, which it keeps
-  // when no file is chosen.
-  void GiveConfiguredAddress(EquipInstrument which);
-  // After: the driver's file and address become the configuration's; what to show.
-  InstrumentShown TakeDriverSelection(EquipInstrument which);
+  // What the configuration names for the instrument, with the name of the definition its
+  // driver holds.
+  InstrumentShown ShowInstrument(EquipInstrument which) const;
+  // The driver takes the configured address; the operator picks a definition file in the
+  // instrument's own dialog, starting in startDir, and a file that reads whole becomes the
+  // driver's definition (one that does not has been reported and changes nothing). Then the
+  // driver's file and address are the configuration's. What to show.
+  InstrumentShown SelectInstrument(EquipInstrument which, const std::string& startDir);
   // After the definition window: when the driver now holds another definition file than the
   // configuration names, that file and its address become the configuration's, so that the
   // window never names one definition while the driver uses another. True when it changed.
@@ -84,20 +73,22 @@ class EquipmentEditing {
   // True when the file reads as a factor table (its reader has reported a failure).
   bool ReadsAsFactorFile(const std::string& path);
 
-  // Checks and applies the entries in order, stopping at the first refusal: for each
-  // instrument whose path has two characters or more, its address (a number, rounded to a
-  // whole one, 0 to 30) goes to the record and the driver; with the IFI amplifier, the
-  // band-switch frequency (a number, 200 to 230 MHz; stored before its range is checked); then
-  // the factor paths, the coupling, the amplifier type and the ticked boxes.
+  // Checks the entries in order, stopping at the first refusal, which changes nothing: for each
+  // instrument whose path names a definition, its address (a number, rounded to a whole one,
+  // 0 to 30); with the IFI amplifier, the band-switch frequency (a number, 200 to 230 MHz).
+  // When all pass, the entries (addresses, band switch, paths, coupling, amplifier type and the
+  // ticked boxes) become the record, and the drivers and the bus are given them.
   EntryCheck Apply(const EquipmentEntries& entries);
+
+  // An equipment file put in force as EquipmentLoader::LoadEquipment does.
+  int LoadEquipment(const std::string& path) { return loader_.LoadEquipment(path); }
 
  private:
   // One instrument's place in the record and its driver.
   struct Link {
-    std::function<const std::string&()> file;
-    std::function<std::int16_t()> address;
-    std::function<void(const std::string&)> setFile;
-    std::function<void(std::int16_t)> setAddress;
+    const DefinitionFileKind* kind;
+    std::string EquipmentConfig::*file;
+    std::int16_t EquipmentConfig::*address;
     std::function<bool(const std::string&)> load;
     std::function<const std::string&()> driverFile;
     std::function<const std::string&()> driverName;
@@ -106,13 +97,13 @@ class EquipmentEditing {
   };
 
   const Link& LinkOf(EquipInstrument which) const;
-  EntryCheck ApplyAddress(EquipInstrument which, const std::string& path,
-                          const std::string& address);
-  EntryCheck ApplyBandSwitch(const std::string& text);
+  InstrumentShown TakeDriverSelection(EquipInstrument which);
+  EntryCheck CheckAddress(EquipInstrument which, const std::string& path,
+                          const std::string& address, EquipmentConfig& next) const;
 
   Host& host_;
   Equip& equip_;
-  PM& pm_;
+  EquipmentLoader loader_;
   std::array<Link, 3> links_;
 };
 

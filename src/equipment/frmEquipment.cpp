@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "equipment/Equip.h"
+#include "equipment/EquipmentLoader.h"
 #include "factors/frmEditFactor.h"
 #include "instruments/frmMeter.h"
 #include "instruments/frmPMeter.h"
@@ -107,13 +108,19 @@ frmEquipment::frmEquipment(Brimtal& context, QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::frmEquipment>()),
       context_(context),
-      editing_(context.host, context.equip, context.sigGen, context.meter, context.pm) {
+      editing_(context.host, context.equip, context.sigGen, context.meter, context.pm,
+               *context.bus) {
   ui_->setupUi(this);
   for (EquipInstrument which : kInstruments) PathLabel(which)->installEventFilter(this);
   for (QLabel* label : FactorLabels()) label->installEventFilter(this);
   ConnectMenus();
   ConnectControls();
-  SetCaption(kCaption);
+  // The equipment file in use is named as after Load, also when the start-up read it.
+  if (context.equip.FileName().empty()) {
+    SetCaption(kCaption);
+  } else {
+    SetFilePath(context.equip.FileName());
+  }
   ShowConfiguration();
   ui_->tabSetup->setCurrentIndex(kTabInstruments);
 }
@@ -126,14 +133,6 @@ frmEquipment* frmEquipment::OpenFrom(Brimtal& context, QWidget& callingForm) {
   window->SetCallingForm(&callingForm);
   window->show();
   return window;
-}
-
-void frmEquipment::ApplyUnseen(Brimtal& context) {
-  frmEquipment window(context);
-  // Shown off the screen, the boxes count as visible, so that a refused entry is told.
-  window.setAttribute(Qt::WA_DontShowOnScreen);
-  window.show();
-  window.close();
 }
 
 void frmEquipment::ConnectMenus() {
@@ -418,20 +417,7 @@ void frmEquipment::closeEvent(QCloseEvent* event) {
 }
 
 void frmEquipment::SelectInstrument(EquipInstrument which) {
-  editing_.GiveConfiguredAddress(which);
-  const std::string folder = context_.settings.GetEquipDir();
-  Brimtal& c = context_;
-  // The definition window asks for the file and loads it; it is never shown.
-  switch (which) {
-    case EquipInstrument::SigGen: frmSigGen(c.host, c.sigGen, c.gpib, folder, this).Load(); break;
-    case EquipInstrument::Meter:
-      frmMeter(c.host, c.meter, c.gpib, c.script, folder, this).Load();
-      break;
-    case EquipInstrument::PowerMeter:
-      frmPMeter(c.host, c.pm, c.gpib, c.script, folder, this).Load();
-      break;
-  }
-  ShowInstrument(which, editing_.TakeDriverSelection(which));
+  ShowInstrument(which, editing_.SelectInstrument(which, context_.settings.GetEquipDir()));
 }
 
 void frmEquipment::DefineInstrument(EquipInstrument which) {
@@ -497,10 +483,15 @@ void frmEquipment::ShowAbout() {
 void frmEquipment::Load() {
   const std::string path = PickFile(context_.host, false, kEquipmentFilter, kSelectEquipmentTitle,
                                     "", context_.settings.GetEquipDir());
+  // Cancelling forgets the file this window worked on; the configuration stays.
+  if (path.empty()) {
+    SetFilePath(path);
+    return;
+  }
+  // A file that does not load has been reported and leaves everything as it was, this window's
+  // file included, so that Save cannot write over the bad file.
+  if (editing_.LoadEquipment(path) != 1) return;
   SetFilePath(path);
-  if (path.empty()) return;
-  // A file that failed part way has been reported; the record is shown as it now stands.
-  context_.equip.LoadDef(path);
   ShowConfiguration();
 }
 
@@ -532,8 +523,11 @@ void frmEquipment::CreateShortcut() {
 }
 
 void WireEquipment(Brimtal& context, StartupHooks& hooks, TopMenu& menu) {
-  hooks.loadEquipment = [&context](const std::string& path) { return context.equip.LoadDef(path); };
-  hooks.applyEquipment = [&context] { frmEquipment::ApplyUnseen(context); };
+  hooks.loadEquipment = [&context](const std::string& path) {
+    return EquipmentLoader(context.host, context.equip, context.sigGen, context.meter, context.pm,
+                           *context.bus)
+        .LoadEquipment(path);
+  };
   menu.SetActivity(TopMenu::Activity::ConfigSys, [&context](TopMenu& callingForm) -> QWidget* {
     return frmEquipment::OpenFrom(context, callingForm);
   });

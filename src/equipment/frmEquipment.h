@@ -29,22 +29,17 @@ class frmEquipment : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Opening the window shows the current configuration, which loads the definitions it names
-  // into the drivers.
+  // Opening the window shows the configuration in force and names its equipment file.
   explicit frmEquipment(Brimtal& context, QWidget* parent = nullptr);
   ~frmEquipment() override;
 
   // The main menu's "Configure System": a window of its own (no owner), discarded when it
   // closes, that shows callingForm again then.
   static frmEquipment* OpenFrom(Brimtal& context, QWidget& callingForm);
-  // The start-up's step: the window opened and closed without being seen, so that the drivers
-  // get the definitions and addresses of the configuration. A refused closing has shown its
-  // message; nothing more happens.
-  static void ApplyUnseen(Brimtal& context);
 
   // The window to show again when this one closes.
   void SetCallingForm(QWidget* form) { callingForm_ = form; }
-  // The equipment file last loaded or saved here (empty at first).
+  // The equipment file last loaded or saved (at first the one in use, if any).
   const std::string& FilePath() const { return path_; }
   // Where "Create Desktop Shorcut" writes (the user's desktop when empty).
   void SetDesktopFolder(std::string folder) { desktopFolder_ = std::move(folder); }
@@ -106,8 +101,8 @@ class frmEquipment : public QMainWindow {
   std::array<std::string, 3> instrumentNames_;
 };
 
-// Wires the configuration into the program: the start-up reads the equipment file and applies
-// it through the window unseen, and the main menu's "Configure System" opens the window.
+// Wires the configuration into the program: the start-up puts the equipment file in force
+// without any window, and the main menu's "Configure System" opens the window.
 void WireEquipment(Brimtal& context, StartupHooks& hooks, TopMenu& menu);
 
 }  // namespace brimtal

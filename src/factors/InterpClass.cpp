@@ -2,7 +2,9 @@
 #include "factors/InterpClass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <numeric>
 
 #include "factors/Conversions.h"
@@ -31,6 +33,10 @@ std::string FactorLine(const FactorPoint& point) {
 void PrintHeading(Printer& printer) {
   for (int i = 0; i < 3; ++i) printer.PrintLine("");
   printer.PrintLine(ZonedLine({"", "Freq", "Loss"}));
+}
+
+bool Representable(const FactorPoint& point) {
+  return std::isfinite(point.Freq) && std::isfinite(point.Value);
 }
 
 std::string PrintedFrequency(double freq) {
@@ -65,8 +71,10 @@ bool InterpClass::ParseFactorLine(std::string_view line, double& freq, float& va
   if (first.empty()) return false;
   const std::string_view second = nextNumber();
   if (second.empty()) return false;
-  freq = vbtext::LeadingDecimal(first);
-  value = static_cast<float>(vbtext::LeadingDecimal(second));
+  // A number beyond a 64-bit float reads as infinity, which the reader refuses.
+  constexpr double kBeyond = std::numeric_limits<double>::infinity();
+  freq = vbtext::LeadingDecimalValue(first).value_or(kBeyond);
+  value = static_cast<float>(vbtext::LeadingDecimalValue(second).value_or(kBeyond));
   return true;
 }
 
@@ -94,15 +102,18 @@ long InterpClass::FileToTable(const std::string& fileName, Table& table) {
     firstLine = false;
     isData = ParseFactorLine(line, point.Freq, point.Value);
   }
-  table.push_back(point);
-  // From the first data line on, every line must be data; an empty line is bad data too.
-  while (reader.ReadLine(line, error)) {
-    if (!ParseFactorLine(line, point.Freq, point.Value)) {
-      table.clear();
-      host_.MsgBox(kBadDataMessage);
-      return -1;
-    }
-    table.push_back(point);
+  // From the first data line on, every line must be data; an empty line is bad data too, and
+  // so is a number beyond what its field holds (a value past the 32-bit range).
+  bool bad = !Representable(point);
+  if (!bad) table.push_back(point);
+  while (!bad && reader.ReadLine(line, error)) {
+    bad = !ParseFactorLine(line, point.Freq, point.Value) || !Representable(point);
+    if (!bad) table.push_back(point);
+  }
+  if (bad) {
+    table.clear();
+    host_.MsgBox(kBadDataMessage);
+    return -1;
   }
   // Runs of equal values are compressed between neighbours in frequency, so the sort comes
   // first: compressing in file order would drop points of an unsorted file.
@@ -221,13 +232,18 @@ double InterpClass::MinFreq() const {
 
 // ---- sweeping ----
 
-void InterpClass::AnswerPoint(long index, bool upperSideOfStep, double& freq, float& value) {
+void InterpClass::AnswerPoint(long index, double& freq, float& value) {
   const FactorPoint& point = points_[static_cast<std::size_t>(index)];
   freq = point.Freq;
   value = point.Value;
   lastFreq_ = freq;
   lastValue_ = value;
-  lastWasUpperSide_ = upperSideOfStep;
+  lastPoint_ = index;
+}
+
+bool InterpClass::LastAnswerWasPoint(long index) const {
+  const FactorPoint& point = points_[static_cast<std::size_t>(index)];
+  return lastPoint_ == index && lastFreq_ == point.Freq && lastValue_ == point.Value;
 }
 
 int InterpClass::GetNextCalibPoint(double& freq, float& value) {
@@ -237,19 +253,19 @@ int InterpClass::GetNextCalibPoint(double& freq, float& value) {
     return 0;
   }
   auto F = [this](long i) { return points_[static_cast<std::size_t>(i)].Freq; };
-  auto V = [this](long i) { return points_[static_cast<std::size_t>(i)].Value; };
   if (freq < F(0)) freq = F(0);
   if (freq > F(n)) return 0;
 
   for (long i = 1; freq >= F(i); ++i) {
     if (F(i - 1) == F(i)) {
       if (lastFreq_ < F(i)) {
-        AnswerPoint(i - 1, false, freq, value);
+        AnswerPoint(i - 1, freq, value);
         return 1;
       }
-      // The upper side follows the lower side once; after it the sweep goes on past the step.
-      if (lastFreq_ == F(i - 1) && lastValue_ == V(i - 1) && !lastWasUpperSide_) {
-        AnswerPoint(i, true, freq, value);
+      // Every point at one frequency follows the one before it once; after the last of them
+      // the sweep goes on past the frequency.
+      if (LastAnswerWasPoint(i - 1)) {
+        AnswerPoint(i, freq, value);
         return 1;
       }
     }
@@ -262,7 +278,7 @@ int InterpClass::GetNextCalibPoint(double& freq, float& value) {
   InterpVal(freq, value, kInterpLogarithmic, kStepLowerValue);
   lastFreq_ = freq;
   lastValue_ = value;
-  lastWasUpperSide_ = false;
+  lastPoint_ = kNoPoint;
   return 1;
 }
 

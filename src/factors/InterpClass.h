@@ -69,7 +69,8 @@ class InterpClass {
   static void SortTable(Table& table);
   static float StepChoice(float a, float b, int rule);
   static void CompressRuns(Table& table);
-  void AnswerPoint(long index, bool upperSideOfStep, double& freq, float& value);
+  void AnswerPoint(long index, double& freq, float& value);
+  bool LastAnswerWasPoint(long index) const;
 
   Host& host_;
   Table points_;
@@ -77,9 +78,10 @@ class InterpClass {
   long cursor_ = 0;
   double lastFreq_ = 0;
   float lastValue_ = 0;
-  // True when the last sweep answer was the upper point of a step; with equal values on both
-  // sides of a step, the frequency and value alone cannot tell the two answers apart.
-  bool lastWasUpperSide_ = false;
+  // The table point the last sweep answer was, or kNoPoint for an interpolated answer; with
+  // equal values at one frequency, the frequency and value alone cannot tell the points apart.
+  static constexpr long kNoPoint = -1;
+  long lastPoint_ = kNoPoint;
 };
 
 }  // namespace brimtal

@@ -2,6 +2,7 @@
 #include "instruments/InstrumentDefinition.h"
 
 #include "instruments/Gpib.h"
+#include "shell/BmGlobals.h"
 #include "shell/FileIo.h"
 #include "shell/Host.h"
 #include "shell/Printer.h"
@@ -53,6 +54,11 @@ void InstrumentLink::Flush(std::int16_t address) {
 
 void InstrumentLink::ErrorBox(const std::string& message) {
   gpib_.GpibErrorBox(message);
+}
+
+std::string PickDefinitionFile(Host& host, const DefinitionFileKind& kind,
+                               const std::string& startDir) {
+  return PickFile(host, false, kind.filter, kind.loadTitle, kind.pattern, startDir);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "instruments/bus/Ni488.h"
@@ -181,6 +182,22 @@ void PrintHead(Printer& printer, const Def& def, int gap = 1);
 // A whole number after its label, and what its values mean: "Units: 1  (0=Watts, ...)".
 std::string NumberLine(const std::string& label, int number, const std::string& legend = {});
 
+// --- the files ---
+
+// The texts of one kind of definition file and of its window.
+struct DefinitionFileKind {
+  std::string caption;    // followed by the file's path
+  std::string loadTitle;  // of the open dialog
+  std::string saveTitle;  // of the save dialog
+  std::string filter;     // "description|pattern|..."
+  std::string pattern;    // the filter pair to start on
+  std::string helpKey;    // the manual section of the window
+};
+
+// Asks for a definition file of the kind to open, starting in startDir; empty when cancelled.
+std::string PickDefinitionFile(Host& host, const DefinitionFileKind& kind,
+                               const std::string& startDir);
+
 // --- the driver ---
 
 // A driver whose instrument is described by a definition file: the link its commands go
@@ -189,6 +206,7 @@ std::string NumberLine(const std::string& label, int number, const std::string& 
 class DefinedInstrument {
  public:
   const std::string& DefinitionFileName() const { return fileName_; }
+  // A file that does not read whole leaves the definition and its file name as they were.
   virtual bool LoadFile(const std::string& path) = 0;
   virtual bool SaveFile(const std::string& path) = 0;
   virtual bool PrintSetup(Printer& printer) = 0;
@@ -199,16 +217,19 @@ class DefinedInstrument {
   DefinedInstrument(const DefinedInstrument&) = delete;
   DefinedInstrument& operator=(const DefinedInstrument&) = delete;
 
-  // LoadDefinition, naming the file first (also when it fails) and taking the terminator of
-  // whatever end-of-string code the definition now holds.
+  // Reads the definition file into def only when the whole file reads: a failure shows the
+  // file-error box and leaves def as it was, so that a bad file never becomes a definition.
   template <typename Def>
-  bool LoadDefinitionFile(const std::string& path, std::string_view place, Def& def,
-                          DefinitionFields<Def> required, DefinitionFields<Def> optional = {}) {
-    fileName_ = path;
-    const bool loaded = LoadDefinition(host_, path, place, def, required, optional);
-    link_.SetEos(def.Eos);
-    return loaded;
+  bool ReadDefinitionFile(const std::string& path, std::string_view place, Def& def,
+                          DefinitionFields<Def> required,
+                          DefinitionFields<Def> optional = {}) const {
+    Def read{};
+    if (!LoadDefinition(host_, path, place, read, required, optional)) return false;
+    def = std::move(read);
+    return true;
   }
+  // The definition in force now came from this file (empty: from none).
+  void NameDefinitionFile(const std::string& path) { fileName_ = path; }
   // SaveDefinition; the file is named only once it was written.
   template <typename Def>
   bool SaveDefinitionFile(const std::string& path, std::string_view place, const Def& def,

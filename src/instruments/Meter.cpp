@@ -198,8 +198,20 @@ bool Meter::MeterShutdown() {
       def_.Address, def_.Shutdown, [this] { return MeterInit(); }, kDeviceName, kWriteCommandError);
 }
 
+bool Meter::ReadFile(const std::string& path, MeterDef& def) const {
+  return ReadDefinitionFile(path, "Meter.LoadFile", def, kFileLines, kLaterLines);
+}
+
+void Meter::TakeFile(const MeterDef& def, const std::string& path) {
+  MeterSetDefinition(def);
+  NameDefinitionFile(path);
+}
+
 bool Meter::LoadFile(const std::string& path) {
-  return LoadDefinitionFile(path, "Meter.LoadFile", def_, kFileLines, kLaterLines);
+  MeterDef def;
+  if (!ReadFile(path, def)) return false;
+  TakeFile(def, path);
+  return true;
 }
 
 bool Meter::SaveFile(const std::string& path) {

@@ -54,6 +54,14 @@ std::string MeterLevelText(double dbuv, int units, std::string_view pattern);
 // A level typed in the unit, as dBuV; nothing when the unit cannot hold it (a negative voltage).
 std::optional<double> TypedMeterLevel(double value, int units);
 
+// The .mtr files and their window.
+inline const DefinitionFileKind kMeterFiles{"Meter File: ",
+                                            "Select meter definition file",
+                                            "Select meter filename",
+                                            "Meters (*.mtr)|*.mtr|All Files|*.*",
+                                            "*.mtr",
+                                            "frmMeter"};
+
 class Meter final : public MeasuringInstrument {
  public:
   Meter(Gpib& gpib, Host& host, BDelay& delay, Clock& clock, ScriptEngine& engine,
@@ -74,6 +82,11 @@ class Meter final : public MeasuringInstrument {
   bool LoadFile(const std::string& path) override;
   bool SaveFile(const std::string& path) override;
   bool PrintSetup(Printer& printer) override;
+  // Reads a definition file into def without touching the driver; false after the file-error
+  // box, with def as it was.
+  bool ReadFile(const std::string& path, MeterDef& def) const;
+  // The definition in force from now on, read from the file at path (empty: no file).
+  void TakeFile(const MeterDef& def, const std::string& path);
 
   const MeterDef& MeterGetDefinition() const { return def_; }
   void MeterSetDefinition(const MeterDef& def);

@@ -133,8 +133,20 @@ bool PM::PmShutdown() {
       def_.Address, def_.Shutdown, [this] { return PmInit(); }, kDeviceName, kWriteCommandError);
 }
 
+bool PM::ReadFile(const std::string& path, PowerMeterDef& def) const {
+  return ReadDefinitionFile(path, "PwrMtr.LoadFile", def, kFileLines, kLaterLines);
+}
+
+void PM::TakeFile(const PowerMeterDef& def, const std::string& path) {
+  PmSetDefinition(def);
+  NameDefinitionFile(path);
+}
+
 bool PM::LoadFile(const std::string& path) {
-  return LoadDefinitionFile(path, "PwrMtr.LoadFile", def_, kFileLines, kLaterLines);
+  PowerMeterDef def;
+  if (!ReadFile(path, def)) return false;
+  TakeFile(def, path);
+  return true;
 }
 
 bool PM::SaveFile(const std::string& path) {

@@ -36,6 +36,14 @@ struct PowerMeterDef {
 
 inline constexpr double kFailedReading = 999.0;
 
+// The .pm files and their window.
+inline const DefinitionFileKind kPowerMeterFiles{"Power Meter File: ",
+                                                 "Select Power Meter File",
+                                                 "Select Power Meter Filename",
+                                                 "PMeters|*.pm|All Files|*.*",
+                                                 "*.pm",
+                                                 "frmPMeter"};
+
 class PM final : public MeasuringInstrument {
  public:
   PM(Gpib& gpib, Host& host, BDelay& delay, Clock& clock, ScriptEngine& engine);
@@ -54,6 +62,11 @@ class PM final : public MeasuringInstrument {
   bool LoadFile(const std::string& path) override;
   bool SaveFile(const std::string& path) override;
   bool PrintSetup(Printer& printer) override;
+  // Reads a definition file into def without touching the driver; false after the file-error
+  // box, with def as it was.
+  bool ReadFile(const std::string& path, PowerMeterDef& def) const;
+  // The definition in force from now on, read from the file at path (empty: no file).
+  void TakeFile(const PowerMeterDef& def, const std::string& path);
 
   const PowerMeterDef& PmGetDefinition() const { return def_; }
   void PmSetDefinition(const PowerMeterDef& def);

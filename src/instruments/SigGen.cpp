@@ -1,6 +1,8 @@
 // The signal generator driver and its definition file.
 #include "instruments/SigGen.h"
 
+#include <optional>
+
 #include "instruments/Gpib.h"
 #include "shell/BmGlobals.h"
 #include "shell/Host.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr const char* kFreqPattern = "####0.0##### ";
 constexpr const char* kLevelPattern = "##0.0 ";
+constexpr double kLevelResolution = 0.1;  // the last place of kLevelPattern
 constexpr const char* kModPattern = "##0.0## ";
 constexpr const char* kDepthPattern = "##0.0 ";
 
@@ -52,8 +55,22 @@ bool SigGen::SendFreq(double freqMhz) {
   return SendNumber(def_.FreqSetPre, freqMhz, kFreqPattern, def_.FreqSetSuf);
 }
 
+// The level as its one-decimal text never says more than MaxLevel: a level whose text would
+// round up past the maximum (12.45 against a maximum of 12.45) goes out one step lower.
+double SigGen::LevelToSend(float levelDbm) const {
+  const double level = FloatValue(levelDbm);
+  const std::optional<double> shown = vbtext::ToNumber(vbtext::Format(level, kLevelPattern));
+  if (shown && *shown > FloatValue(def_.MaxLevel)) return *shown - kLevelResolution;
+  return level;
+}
+
+// A level that reached the instrument is its output again, whatever failed before.
 bool SigGen::SendLevel(float levelDbm) {
-  return SendNumber(def_.LevelSetPre, FloatValue(levelDbm), kLevelPattern, def_.LevelSetSuf);
+  if (!SendNumber(def_.LevelSetPre, LevelToSend(levelDbm), kLevelPattern, def_.LevelSetSuf)) {
+    return false;
+  }
+  levelUnknown_ = false;
+  return true;
 }
 
 // After a failed write nothing is known about the instrument: the next request sends both.
@@ -151,9 +168,7 @@ bool SigGen::LowerToMinimum() {
   const float lowest = MinOf(def_.MinLevel, def_.MaxLevel);
   if (!levelUnknown_ && (lastFreq_ == 0 || !(lastLevel_ > lowest))) return true;
   lastLevel_ = lowest;
-  if (!SendLevel(lowest)) return WriteFailed();
-  levelUnknown_ = false;
-  return true;
+  return SendLevel(lowest) || WriteFailed();
 }
 
 bool SigGen::SigGenInit(double freqMhz, float levelDbm) {
@@ -322,8 +337,20 @@ const DefinitionField<SigGenDef> kFileLines[] = {
 
 }  // namespace
 
+bool SigGen::ReadFile(const std::string& path, SigGenDef& def) const {
+  return ReadDefinitionFile(path, "SigGen.LoadFile", def, kFileLines);
+}
+
+void SigGen::TakeFile(const SigGenDef& def, const std::string& path) {
+  SigGenSetDefinition(def);
+  NameDefinitionFile(path);
+}
+
 bool SigGen::LoadFile(const std::string& path) {
-  return LoadDefinitionFile(path, "SigGen.LoadFile", def_, kFileLines);
+  SigGenDef def;
+  if (!ReadFile(path, def)) return false;
+  TakeFile(def, path);
+  return true;
 }
 
 bool SigGen::SaveFile(const std::string& path) {

@@ -51,6 +51,14 @@ struct SigGenDef {
 // What the last modulation parameters were.
 enum class SigGenModKind : std::int32_t { None = 0, Am = 1, Fm = 2, Pulse = 3 };
 
+// The .sg files and their window.
+inline const DefinitionFileKind kSigGenFiles{"Signal Generator File: ",
+                                             "Select signal generator definition file",
+                                             "Select signal generator filename",
+                                             "Signal Generators (*.sg)|*.sg|All Files|*.*",
+                                             "*.sg",
+                                             "frmSigGen"};
+
 class SigGen : public DefinedInstrument {
  public:
   static constexpr float kNoLevel = -999;
@@ -82,6 +90,11 @@ class SigGen : public DefinedInstrument {
   bool LoadFile(const std::string& path) override;
   bool SaveFile(const std::string& path) override;
   bool PrintSetup(Printer& printer) override;
+  // Reads a .sg file into def without touching the driver; false after the file-error box,
+  // with def as it was.
+  bool ReadFile(const std::string& path, SigGenDef& def) const;
+  // The definition in force from now on, read from the file at path (empty: no file).
+  void TakeFile(const SigGenDef& def, const std::string& path);
 
   SigGenDef SigGenGetDefinition() const { return def_; }
   void SigGenSetDefinition(const SigGenDef& def);
@@ -116,6 +129,7 @@ class SigGen : public DefinedInstrument {
   bool SendNumber(const std::string& prefix, double value, const char* pattern,
                   const std::string& suffix);
   bool SendFreq(double freqMhz);
+  double LevelToSend(float levelDbm) const;
   bool SendLevel(float levelDbm);
   bool SendChanges(double freqMhz, float levelDbm);
   bool WriteFailed();

@@ -15,13 +15,6 @@ namespace brimtal {
 
 namespace {
 
-const DefinitionFileKind kMeterFiles{"Meter File: ",
-                                     "Select meter definition file",
-                                     "Select meter filename",
-                                     "Meters (*.mtr)|*.mtr|All Files|*.*",
-                                     "*.mtr",
-                                     "frmMeter"};
-
 constexpr const char* kMaxLevelPattern = "##0.0##";
 constexpr const char* kMinLevelPattern = "##0.0###";
 // The unit option names, by code.

@@ -7,17 +7,6 @@
 
 namespace brimtal {
 
-namespace {
-
-const DefinitionFileKind kPowerMeterFiles{"Power Meter File: ",
-                                          "Select Power Meter File",
-                                          "Select Power Meter Filename",
-                                          "PMeters|*.pm|All Files|*.*",
-                                          "*.pm",
-                                          "frmPMeter"};
-
-}  // namespace
-
 frmPMeter::frmPMeter(Host& host, PM& pm, Gpib& gpib, ScriptEngine& engine, std::string startDir,
                      QWidget* parent)
     : DefinitionWindow(host, gpib, engine, pm, std::move(startDir), kPowerMeterFiles, parent),

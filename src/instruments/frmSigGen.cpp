@@ -26,9 +26,6 @@ namespace brimtal {
 
 namespace {
 
-constexpr const char* kFilter = "Signal Generators (*.sg)|*.sg|All Files|*.*";
-constexpr const char* kHelpKeyword = "frmSigGen";
-
 QAction* AddMenuAction(QMenu* menu, const char* name, const char* text) {
   QAction* action = menu->addAction(QString::fromUtf8(text));
   action->setObjectName(QString::fromUtf8(name));
@@ -111,8 +108,9 @@ void frmSigGen::BuildMenus() {
   QMenu* help = menuBar->addMenu(tr("&Help"));
   help->setObjectName("mnuHelp");
   connect(AddMenuAction(help, "mnuHelpWindow", "&Signal generator definition\tF1"),
-          &QAction::triggered, this,
-          [this] { ShowHelpKey(Manual::Brimtal, QString::fromUtf8(kHelpKeyword), this); });
+          &QAction::triggered, this, [this] {
+            ShowHelpKey(Manual::Brimtal, QString::fromStdString(kSigGenFiles.helpKey), this);
+          });
   layout()->setMenuBar(menuBar);
 }
 
@@ -183,8 +181,7 @@ void frmSigGen::EnableGroups() {
 }
 
 void frmSigGen::UpdateCaption() {
-  ShowFileInCaption(*this, mnuFileSave_, "Signal Generator File: ", sigGen_.SigGenFileName(),
-                    gpib_);
+  ShowFileInCaption(*this, mnuFileSave_, kSigGenFiles.caption, sigGen_.SigGenFileName(), gpib_);
 }
 
 // The checks run in a fixed order and stop at the first box that is wrong; the definition
@@ -224,8 +221,7 @@ bool frmSigGen::CollectDefinition(int* answer) {
 // --- File menu ---
 
 bool frmSigGen::Load() {
-  const std::string path =
-      PickFile(host_, false, kFilter, "Select signal generator definition file", "*.sg", startDir_);
+  const std::string path = PickDefinitionFile(host_, kSigGenFiles, startDir_);
   if (path.empty()) return false;
   const std::string folder = std::filesystem::path(path).parent_path().string();
   if (!folder.empty()) startDir_ = folder;
@@ -235,8 +231,9 @@ bool frmSigGen::Load() {
 }
 
 bool frmSigGen::SaveAs() {
-  const std::string path = PickFile(host_, true, kFilter, "Select signal generator filename",
-                                    "*.sg", startDir_, FileNameOfPath(sigGen_.SigGenFileName()));
+  const std::string path =
+      PickFile(host_, true, kSigGenFiles.filter, kSigGenFiles.saveTitle, kSigGenFiles.pattern,
+               startDir_, FileNameOfPath(sigGen_.SigGenFileName()));
   if (path.empty() || !CollectDefinition()) return false;
   const bool saved = sigGen_.SaveFile(path);
   UpdateCaption();
@@ -251,7 +248,8 @@ bool frmSigGen::Save() {
 
 void frmSigGen::Print() {
   if (!CollectDefinition()) return;
-  const std::unique_ptr<Printer> printer = host_.PrinterDialog(PrinterDialogRequest{"Printer"});
+  const std::unique_ptr<Printer> printer =
+      host_.PrinterDialog({"Printer", sigGen_.SigGenFileName()});
   if (printer) sigGen_.PrintSetup(*printer);
 }
 
@@ -358,7 +356,10 @@ void frmSigGen::TestDisableModulation() {
 }
 
 void frmSigGen::TestRfOn() {
-  OnGenerator([this] { sigGen_.SigGenRfOn(); });
+  OnGenerator([this] {
+    rfOnFromTestMenu_ = true;
+    sigGen_.SigGenRfOn();
+  });
 }
 
 void frmSigGen::TestRfOff() {
@@ -383,10 +384,20 @@ void frmSigGen::reject() {
 }
 
 // Closing keeps what the boxes hold; when a box is wrong, Retry keeps the window open and
-// Cancel closes it without the change.
+// Cancel closes it without the change. RF that the Test menu switched on goes off first, before
+// any warning: nobody is to leave a live output behind a closed window.
 void frmSigGen::closeEvent(QCloseEvent* event) {
+  if (gate_.Busy()) {
+    event->ignore();
+    return;
+  }
+  if (rfOnFromTestMenu_ && sigGen_.RfIsOn()) {
+    const BusyPointer pointer(host_);
+    sigGen_.SigGenRfOff();
+  }
+  rfOnFromTestMenu_ = false;
   int answer = kWarnNotShown;
-  if (gate_.Busy() || (!CollectDefinition(&answer) && answer == kWarnRetry)) {
+  if (!CollectDefinition(&answer) && answer == kWarnRetry) {
     event->ignore();
     return;
   }
@@ -398,7 +409,7 @@ void frmSigGen::closeEvent(QCloseEvent* event) {
 
 void frmSigGen::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
-    ShowHelpKey(Manual::Brimtal, QString::fromUtf8(kHelpKeyword), this);
+    ShowHelpKey(Manual::Brimtal, QString::fromStdString(kSigGenFiles.helpKey), this);
     return;
   }
   QDialog::keyPressEvent(event);

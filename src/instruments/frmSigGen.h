@@ -115,6 +115,8 @@ class frmSigGen : public QDialog {
   QPointer<QWidget> callingForm_;
   BoxChecks checks_;
   CommandGate gate_;
+  // The Test menu switched RF on since the window opened or last closed.
+  bool rfOnFromTestMenu_ = false;
 };
 
 }  // namespace brimtal

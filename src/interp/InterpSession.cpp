@@ -64,6 +64,7 @@ void InterpSession::Print() {
   try {
     PrinterDialogRequest request;
     request.title = "Printer";
+    request.document = lastPath_;
     printer = host_.PrinterDialog(request);
   } catch (const PrinterError& e) {
     ShowFileError(host_, FileError{e.Number(), e.what()}, "mnuFilePrint", lastPath_);

@@ -26,7 +26,9 @@ Brimtal::Brimtal(Host& host_, Clock& clock_, const WallClock& wallClock, Program
       meter(gpib, host_, delay, clock_, script, HaltFlag),
       ifi(gpib, delay, sigGen),
       equip(host_, [this](const std::string& line) { log.WriteLog(line); }),
-      calInfo(host_) {}
+      calSetup(host_),
+      calInfo(host_),
+      testSetup(host_, [this](const std::string& line) { log.WriteLog(line); }) {}
 
 std::string Brimtal::SimulatedSuffix() const {
   return bus->IsSimulated() ? " (" + bus->Description() + ")" : std::string();

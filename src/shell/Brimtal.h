@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calibration/CalInfo.h"
+#include "calibration/CalSetup.h"
 #include "calibration/RunEnvironment.h"
 #include "equipment/Equip.h"
 #include "instruments/Gpib.h"
@@ -19,6 +20,7 @@
 #include "shell/LogFile.h"
 #include "shell/Settings.h"
 #include "shell/Speaker.h"
+#include "testing/TestSetup.h"
 
 namespace brimtal {
 
@@ -59,7 +61,10 @@ struct Brimtal {
   Meter meter;
   IfiAmp ifi;
   Equip equip;
+  CalSetup calSetup;
   CalInfo calInfo;
+  // The current test definition and its file.
+  TestSetup testSetup;
   // Where the manual lies, as found at start-up.
   std::string HelpFilePath;
 };

@@ -28,6 +28,8 @@ struct FileDialogRequest {
 
 struct PrinterDialogRequest {
   std::string title;
+  // The file the printout shows, named in every page's footer; empty when none.
+  std::string document;
 };
 
 class Host {

@@ -222,7 +222,10 @@ std::unique_ptr<Printer> QtHost::PrinterDialog(const PrinterDialogRequest& reque
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   if (dialog.exec() != QDialog::Accepted) return nullptr;
-  return std::make_unique<QtPrinter>(std::move(printer));
+  PrintFooter footer;
+  footer.document = request.document;
+  footer.simulated = simulated_;
+  return std::make_unique<QtPrinter>(std::move(printer), footer);
 }
 
 }  // namespace brimtal

@@ -31,9 +31,12 @@ class QtHost final : public Host {
   std::string PickDirectory(const std::string& title, const std::string& startDir) override;
   std::unique_ptr<Printer> PrinterDialog(const PrinterDialogRequest& request) override;
   std::string AppTitle() const override { return appTitle_; }
+  // Whether the simulated bench stands in for the instruments: every printed page says so.
+  void SetSimulatedBench(bool simulated) { simulated_ = simulated; }
 
  private:
   std::string appTitle_;
+  bool simulated_ = false;
   int busyDepth_ = 0;
   std::unique_ptr<ToneOutput> tone_;
 };

@@ -1,9 +1,13 @@
 // Lines of text on printer pages.
 #include "shell/QtPrinter.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include "shell/FileIo.h"
+#include "shell/ui/PageSet.h"
 
 namespace brimtal {
 
@@ -11,31 +15,29 @@ namespace {
 constexpr int kPrinterError = 482;
 }
 
-QtPrinter::QtPrinter(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {
+QtPrinter::QtPrinter(std::unique_ptr<QPrinter> printer, PrintFooter footer)
+    : printer_(std::move(printer)),
+      pages_(std::make_unique<PageSet>(*printer_)),
+      footer_(std::move(footer)) {
   font_.setStyleHint(QFont::TypeWriter);
+  if (footer_.program.empty()) {
+    footer_.program = ProgramVersionText(QCoreApplication::applicationName().isEmpty()
+                                             ? std::string("Brimtal")
+                                             : QCoreApplication::applicationName().toStdString());
+  }
 }
 
-std::unique_ptr<QtPrinter> QtPrinter::ToPdf(const std::string& path) {
+std::unique_ptr<QtPrinter> QtPrinter::ToPdf(const std::string& path, PrintFooter footer) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
   printer->setOutputFileName(QString::fromStdString(path));
-  return std::make_unique<QtPrinter>(std::move(printer));
+  return std::make_unique<QtPrinter>(std::move(printer), std::move(footer));
 }
 
-QtPrinter::~QtPrinter() {
-  if (painter_.isActive()) painter_.end();
-}
-
-void QtPrinter::Begin() {
-  if (painter_.isActive()) return;
-  if (!painter_.begin(printer_.get())) {
-    throw PrinterError(kPrinterError, ErrorDescription(kPrinterError));
-  }
-  painter_.setFont(font_);
-}
+QtPrinter::~QtPrinter() = default;
 
 int QtPrinter::ToTwips(double deviceUnits) const {
-  return static_cast<int>(deviceUnits * kTwipsPerInch / printer_->resolution());
+  return static_cast<int>(deviceUnits * kTwipsPerInch / pages_->Resolution());
 }
 
 void QtPrinter::SetFont(const std::string& name, double sizePoints, bool bold) {
@@ -43,13 +45,17 @@ void QtPrinter::SetFont(const std::string& name, double sizePoints, bool bold) {
   font_.setStyleHint(QFont::TypeWriter);
   font_.setPointSizeF(sizePoints);
   font_.setBold(bold);
-  if (painter_.isActive()) painter_.setFont(font_);
 }
 
 void QtPrinter::PrintLine(const std::string& text) {
-  Begin();
   const QFontMetricsF metrics(font_, printer_.get());
-  painter_.drawText(QPointF(0, y_ + metrics.ascent()), QString::fromStdString(text));
+  const QPointF at(0, y_ + metrics.ascent());
+  const QFont font = font_;
+  const QString line = QString::fromStdString(text);
+  pages_->Add([font, at, line](QPainter& painter) {
+    painter.setFont(font);
+    painter.drawText(at, line);
+  });
   y_ += metrics.lineSpacing();
 }
 
@@ -57,19 +63,24 @@ int QtPrinter::CurrentY() const {
   return ToTwips(y_);
 }
 
+// The page less the footer's band, so that printouts break their pages above the footer.
 int QtPrinter::PageHeight() const {
-  return ToTwips(printer_->pageLayout().paintRectPixels(printer_->resolution()).height());
+  return ToTwips(pages_->Area().height());
 }
 
 void QtPrinter::NewPage() {
-  Begin();
-  if (!printer_->newPage()) throw PrinterError(kPrinterError, ErrorDescription(kPrinterError));
+  pages_->NewPage();
   y_ = 0;
 }
 
 void QtPrinter::EndDoc() {
-  Begin();
-  if (!painter_.end()) throw PrinterError(kPrinterError, ErrorDescription(kPrinterError));
+  if (ended_) return;
+  ended_ = true;
+  if (footer_.printedAt.empty()) {
+    footer_.printedAt =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+  }
+  if (!pages_->Paint(footer_)) throw PrinterError(kPrinterError, ErrorDescription(kPrinterError));
 }
 
 }  // namespace brimtal

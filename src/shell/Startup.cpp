@@ -143,7 +143,8 @@ StartupOutcome Startup::Run(StartupDisplay& display, const std::vector<std::stri
   }
 
   if (!outcome.equipPath.empty()) LoadEquipment(outcome.equipPath);
-  if (!outcome.testPath.empty()) LoadTestDefinition(outcome.testPath);
+  if (!outcome.testPath.empty())
+    outcome.testDefinitionOpened = LoadTestDefinition(outcome.testPath);
   return outcome;
 }
 
@@ -223,25 +224,23 @@ std::string Startup::OfferExampleBench() {
 
 void Startup::LoadEquipment(const std::string& path) {
   if (!hooks.loadEquipment) return;
-  if (hooks.loadEquipment(path) == 1) {
-    if (hooks.applyEquipment) hooks.applyEquipment();
-  } else {
-    host_.MsgBox("Error loading equipment file " + path);
-  }
+  if (hooks.loadEquipment(path) != 1) host_.MsgBox("Error loading equipment file " + path);
 }
 
-void Startup::LoadTestDefinition(const std::string& path) {
-  if (!hooks.loadTestDefinition) return;
+bool Startup::LoadTestDefinition(const std::string& path) {
+  if (!hooks.loadTestDefinition) return false;
   if (!hooks.loadTestDefinition(path)) {
     host_.MsgBox("Error loading test setup file: " + path);
-    return;
+    return false;
   }
   const std::string calInfo = hooks.calInfoFileOfTest ? hooks.calInfoFileOfTest() : std::string();
   if (hooks.loadCalInfo && hooks.loadCalInfo(calInfo)) {
-    if (hooks.openTestDefinition) hooks.openTestDefinition();
-  } else if (hooks.loadCalInfo) {
-    host_.MsgBox("Error loading calinfo file: " + calInfo);
+    if (!hooks.openTestDefinition) return false;
+    hooks.openTestDefinition();
+    return true;
   }
+  if (hooks.loadCalInfo) host_.MsgBox("Error loading calinfo file: " + calInfo);
+  return false;
 }
 
 }  // namespace brimtal

@@ -74,11 +74,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
 struct StartupHooks {
   // Creates the expression engine with its "MathLib" object.
   std::function<void()> createScriptEngine;
-  // Reads the equipment file (Equip.LoadDef): 1 when the whole file was read.
+  // Puts the equipment file in force (the record and the drivers): 1 on success.
   std::function<int(const std::string& path)> loadEquipment;
-  // Applies the loaded configuration to the drivers (the configuration window opened and
-  // closed unseen).
-  std::function<void()> applyEquipment;
   // Reads a test definition: true on success.
   std::function<bool(const std::string& path)> loadTestDefinition;
   // The calibration info file named by the loaded test definition.
@@ -95,6 +92,8 @@ struct StartupOutcome {
   std::string helpFilePath;
   std::string equipPath;
   std::string testPath;
+  // The test definition window was opened: the main menu stays hidden behind it.
+  bool testDefinitionOpened = false;
 };
 
 class Startup {
@@ -125,7 +124,8 @@ class Startup {
   // equipment file, or empty when there is none to load.
   std::string OfferExampleBench();
   void LoadEquipment(const std::string& path);
-  void LoadTestDefinition(const std::string& path);
+  // True when the test definition window was opened.
+  bool LoadTestDefinition(const std::string& path);
 
   Host& host_;
   INISettings& settings_;

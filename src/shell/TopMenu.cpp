@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "instruments/script/ParseReply.h"
 #include "shell/Brimtal.h"
@@ -15,6 +16,8 @@
 namespace brimtal {
 
 namespace {
+
+constexpr int kRfStateRefreshMs = 250;
 
 QPushButton* ButtonOf(Ui::TopMenu& ui, TopMenu::Activity which) {
   switch (which) {
@@ -51,7 +54,26 @@ TopMenu::TopMenu(Brimtal& context, QWidget* parent)
           [this] { ShowHelpSearch(Manual::Brimtal, this); });
   connect(ui_->mnuHelpAbout, &QAction::triggered, this, &TopMenu::ShowAbout);
   ShowBus();
+  ShowRfState();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TopMenu::ShowRfState() {
+  auto* lblRfOn = new QLabel(QStringLiteral("RF ON"), this);
+  lblRfOn->setObjectName(QStringLiteral("lblRfOn"));
+  lblRfOn->setStyleSheet(
+      QStringLiteral("color: white; background-color: #c00000; font-weight: bold; "
+                     "padding: 1px 8px; margin-right: 4px;"));
+  lblRfOn->setToolTip(QStringLiteral("The signal generator's output is on"));
+  statusBar()->addPermanentWidget(lblRfOn);
+  // What the generator's driver believes, looked at a few times a second: runs and windows
+  // switch RF through the driver, and their waits let this timer run.
+  auto refresh = [this, lblRfOn] { lblRfOn->setVisible(context_.sigGen.RfIsOn()); };
+  auto* timer = new QTimer(this);
+  timer->setObjectName(QStringLiteral("tmrRfState"));
+  connect(timer, &QTimer::timeout, this, refresh);
+  timer->start(kRfStateRefreshMs);
+  refresh();
 }
 
 void TopMenu::ShowBus() {

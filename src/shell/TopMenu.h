@@ -46,6 +46,8 @@ class TopMenu : public QMainWindow, public StartupDisplay {
   void ShowAbout();
   // Which instruments the program drives, in a line below the buttons.
   void ShowBus();
+  // "RF ON" in red at the right of that line while the signal generator's output is on.
+  void ShowRfState();
 
   std::unique_ptr<Ui::TopMenu> ui_;
   Brimtal& context_;

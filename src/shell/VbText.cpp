@@ -297,12 +297,16 @@ double Val(std::string_view text) {
   return DecimalValue(normalised).value_or(0.0);
 }
 
-double LeadingDecimal(std::string_view text) {
+std::optional<double> LeadingDecimalValue(std::string_view text) {
   std::size_t pos = 0;
   bool anyDigit = false;
   const std::string normalised = ScanDecimal(text, pos, false, anyDigit);
   if (!anyDigit) return 0.0;
-  return DecimalValue(normalised).value_or(0.0);
+  return DecimalValue(normalised);
+}
+
+double LeadingDecimal(std::string_view text) {
+  return LeadingDecimalValue(text).value_or(0.0);
 }
 
 std::string TrimLeft(std::string_view text) {

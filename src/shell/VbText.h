@@ -53,6 +53,9 @@ double Val(std::string_view text);
 // The longest leading part of the text that forms a decimal number: an optional sign, digits,
 // an optional point and digits; 0 when there is none ("-" alone, "abc"). Factor and list files.
 double LeadingDecimal(std::string_view text);
+// The same, or nothing when that number lies beyond what a 64-bit float holds (hundreds of
+// digits), which LeadingDecimal reads as 0.
+std::optional<double> LeadingDecimalValue(std::string_view text);
 
 // Texts without surrounding blanks; the left and right halves of that.
 std::string Trim(std::string_view text);

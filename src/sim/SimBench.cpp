@@ -13,12 +13,25 @@ SimBench::SimBench(Clock& clock, SimOptions options)
   byAddress_[kSigGenAddress] = sigGen_.get();
   byAddress_[kPowerMeterAddress] = powerMeter_.get();
   byAddress_[kAnalyserAddress] = analyser_.get();
-  if (options_.amplifier == SimAmplifier::IfiPair) {
-    band1Unit_ = std::make_unique<SimIfiUnit>(*this, pair_, true);
-    band2Unit_ = std::make_unique<SimIfiUnit>(*this, pair_, false);
-    byAddress_[kAmpBand1Address] = band1Unit_.get();
-    byAddress_[kAmpBand2Address] = band2Unit_.get();
-  }
+  if (options_.amplifier == SimAmplifier::IfiPair) AddAmplifierPair();
+}
+
+void SimBench::AddAmplifierPair() {
+  band1Unit_ = std::make_unique<SimIfiUnit>(*this, pair_, true);
+  band2Unit_ = std::make_unique<SimIfiUnit>(*this, pair_, false);
+  byAddress_[kAmpBand1Address] = band1Unit_.get();
+  byAddress_[kAmpBand2Address] = band2Unit_.get();
+}
+
+void SimBench::SetAmplifier(SimAmplifier amplifier) {
+  if (amplifier == options_.amplifier) return;
+  options_.amplifier = amplifier;
+  byAddress_.erase(kAmpBand1Address);
+  byAddress_.erase(kAmpBand2Address);
+  band1Unit_.reset();
+  band2Unit_.reset();
+  pair_ = SimAmplifierPair();
+  if (amplifier == SimAmplifier::IfiPair) AddAmplifierPair();
 }
 
 SimBench::~SimBench() = default;

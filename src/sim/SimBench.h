@@ -20,8 +20,8 @@ class Clock;
 namespace brimtal::sim {
 
 // With the amplifier pair the runs must select the band; a generic amplifier is always on and
-// has no bus address.
-enum class SimAmplifier { IfiPair, Generic };
+// has no bus address. The equipment configuration in force names it.
+using SimAmplifier = bus::BenchAmplifier;
 
 struct SimOptions {
   std::uint64_t seed = 1;
@@ -55,6 +55,9 @@ class SimBench {
   void SetSetup(bus::BenchSetup setup) { setup_ = setup; }
   bus::BenchSetup Setup() const { return setup_; }
   SimAmplifier Amplifier() const { return options_.amplifier; }
+  // Puts the amplifier in the chain: the pair answers at its two addresses, starting with no
+  // band selected; a generic amplifier answers at none.
+  void SetAmplifier(SimAmplifier amplifier);
 
   // What the chain delivers right now.
   ChainSignals Signals() const;
@@ -68,6 +71,8 @@ class SimBench {
   std::int64_t Now() const;
 
  private:
+  void AddAmplifierPair();
+
   Clock& clock_;
   SimOptions options_;
   bus::BenchSetup setup_;

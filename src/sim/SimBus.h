@@ -50,6 +50,7 @@ class SimBus final : public bus::Ni488 {
                       bus::ReadEnd end) override;
   bus::Status ibtmo(bus::Timeout timeout) override;
   void AnnounceSetup(bus::BenchSetup setup) override { bench_.SetSetup(setup); }
+  void AnnounceAmplifier(bus::BenchAmplifier amplifier) override { bench_.SetAmplifier(amplifier); }
   std::string Description() const override { return "simulated bench"; }
   bool IsSimulated() const override { return true; }
 

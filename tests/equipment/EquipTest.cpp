@@ -37,6 +37,7 @@ TEST_F(EquipFixture, SaveWritesTwentySixLinesInTheDefinitionStyle) {
             "/lab/p.prb\r\n 1 \r\nTrue\r\nFalse\r\n 230 \r\n"
             "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
   EXPECT_EQ(log, std::vector<std::string>{"Equip file saved: " + dir.File("x.eqp")});
+  EXPECT_EQ(equip.FileName(), dir.File("x.eqp"));  // the file in use from now on
 
   Equip reread(host, nullptr);
   ASSERT_EQ(reread.LoadDef(dir.File("x.eqp")), 1);
@@ -60,13 +61,18 @@ TEST_F(EquipFixture, ASeventeenLineFileIsComplete) {
   EXPECT_DOUBLE_EQ(c.AmpBandSwitchFreq, 215.5);
   EXPECT_TRUE(host.Messages().empty());
   EXPECT_EQ(log, std::vector<std::string>{"Equip file: " + path});
+  EXPECT_EQ(equip.FileName(), path);
 }
 
-TEST_F(EquipFixture, ReadFailuresShowTheErrorBoxAndKeepWhatWasRead) {
+TEST_F(EquipFixture, ReadFailuresShowTheErrorBoxAndLeaveTheRecordAsItWas) {
+  const auto good = DataFile("equipment/seventeen-lines.eqp");
+  ASSERT_EQ(equip.LoadDef(good), 1);
+  const EquipmentConfig before = equip.Config();
+  log.clear();
   const auto bad = DataFile("equipment/bad-address.eqp");
   EXPECT_EQ(equip.LoadDef(bad), 0);
-  EXPECT_EQ(equip.SigGenFile(), DataFile("equipment/a.sg"));
-  EXPECT_EQ(equip.MeterFile(), DataFile("equipment/b.mtr"));
+  EXPECT_EQ(equip.Config(), before);
+  EXPECT_EQ(equip.FileName(), good);
   TempDir dir;
   EXPECT_EQ(equip.LoadDef(dir.File("none.eqp")), 0);
   ASSERT_EQ(host.Messages().size(), 2u);

@@ -8,6 +8,7 @@
 #include "shell/Clock.h"
 #include "shell/LogFile.h"
 #include "shell/ScriptedHost.h"
+#include "sim/SimBus.h"
 #include "support/TestFiles.h"
 
 namespace brimtal {
@@ -28,7 +29,8 @@ struct EditingFixture : ::testing::Test {
   FixedWallClock wall;
   Brimtal context{host, clock, wall, ProgramPaths{dir.Path().string(), "brimtal", dir.File("c")}};
   Equip& equip = context.equip;
-  EquipmentEditing editing{host, context.equip, context.sigGen, context.meter, context.pm};
+  EquipmentEditing editing{host,          context.equip, context.sigGen,
+                           context.meter, context.pm,    *context.bus};
 
   // Entries with all three instruments named and valid addresses.
   EquipmentEntries ValidEntries() const {
@@ -46,60 +48,88 @@ struct EditingFixture : ::testing::Test {
   }
 };
 
-TEST_F(EditingFixture, ShowingAnInstrumentLoadsItsDefinitionAndShowsTheConfiguredAddress) {
-  equip.SetSigGenFile(kSigGenFile);
-  equip.SetSigGenAddr(5);
-  equip.SetPwrMtrFile(kPmFile);
-  equip.SetPwrMtrAddr(7);
-
+TEST_F(EditingFixture, ShowingAnInstrumentTellsWhatIsInForceWithoutLoadingAnything) {
+  ASSERT_EQ(editing.LoadEquipment(ExampleFile("bench/bench.eqp")), 1);
+  equip.SetSigGenAddr(5);  // an edit not yet given to the driver
   const InstrumentShown sigGen = editing.ShowInstrument(EquipInstrument::SigGen);
   EXPECT_EQ(sigGen.path, kSigGenFile);
   EXPECT_EQ(sigGen.name, "Brimtal SimGen 3000 (simulated bench)");
   EXPECT_EQ(sigGen.address, "5");
-  EXPECT_EQ(context.sigGen.SigGenFileName(), kSigGenFile);
-  // The driver keeps the file's own address until the entries are applied.
   EXPECT_EQ(context.sigGen.SigGenAddress(), 19);
 
+  // A definition file that has gone since does not matter: the driver holds what was loaded.
+  equip.SetPwrMtrFile(dir.File("gone.pm"));
   const InstrumentShown pm = editing.ShowInstrument(EquipInstrument::PowerMeter);
+  EXPECT_EQ(pm.path, dir.File("gone.pm"));
   EXPECT_EQ(pm.name, "Brimtal SimPower 2 (simulated bench)");
-  EXPECT_EQ(pm.address, "7");
 
-  // No file named: nothing shown and nothing loaded.
+  // No file named: nothing shown.
+  equip.SetMeterFile("");
   const InstrumentShown meter = editing.ShowInstrument(EquipInstrument::Meter);
   EXPECT_TRUE(meter.path.empty() && meter.name.empty() && meter.address.empty());
-  EXPECT_TRUE(context.meter.MeterFileName().empty());
   EXPECT_TRUE(host.Messages().empty());
-}
-
-TEST_F(EditingFixture, AMissingDefinitionIsReportedByItsDriverAndItsPathStillShown) {
-  const std::string missing = dir.File("gone.mtr");
-  equip.SetMeterFile(missing);
-  equip.SetMeterAddr(18);
-  const InstrumentShown shown = editing.ShowInstrument(EquipInstrument::Meter);
-  EXPECT_EQ(shown.path, missing);
-  EXPECT_EQ(shown.address, "18");
-  ASSERT_EQ(host.MessageTexts(),
-            std::vector<std::string>{"Error # 53\rFile not found\rMeter.LoadFile\r" + missing});
 }
 
 TEST_F(EditingFixture, ASelectedDefinitionBringsItsFileAndAddressIntoTheConfiguration) {
   equip.SetMeterAddr(4);
-  editing.GiveConfiguredAddress(EquipInstrument::Meter);
+  // Nothing chosen: the driver takes the configured address, the configuration names no file.
+  host.QueueFile("");
+  InstrumentShown shown = editing.SelectInstrument(EquipInstrument::Meter, dir.File("defs"));
+  const FileDialogRequest& request = host.FileRequests().back();
+  EXPECT_EQ(request.title, "Select meter definition file");
+  EXPECT_EQ(request.filter, "Meters (*.mtr)|*.mtr|All Files|*.*");
+  EXPECT_EQ(request.startDir, dir.File("defs"));
+  EXPECT_FALSE(request.save);
   EXPECT_EQ(context.meter.MeterAddress(), 4);
-
-  // Nothing chosen: the configuration keeps its address and names no file.
-  InstrumentShown shown = editing.TakeDriverSelection(EquipInstrument::Meter);
   EXPECT_TRUE(shown.path.empty() && shown.address.empty());
   EXPECT_EQ(equip.MeterAddr(), 4);
 
   // A file chosen: its path and its own address are taken.
-  ASSERT_TRUE(context.meter.LoadFile(kMeterFile));
-  shown = editing.TakeDriverSelection(EquipInstrument::Meter);
+  host.QueueFile(kMeterFile);
+  shown = editing.SelectInstrument(EquipInstrument::Meter, dir.File("defs"));
   EXPECT_EQ(equip.MeterFile(), kMeterFile);
   EXPECT_EQ(equip.MeterAddr(), 18);
   EXPECT_EQ(shown.path, kMeterFile);
   EXPECT_EQ(shown.name, "Brimtal SimSpec 3 (simulated bench)");
   EXPECT_EQ(shown.address, "18");
+  EXPECT_TRUE(host.Messages().empty());
+}
+
+// A definition that does not read whole is reported and changes nothing: neither the driver
+// nor the configuration takes any of it.
+TEST_F(EditingFixture, ASelectedDefinitionThatFailsLeavesThePreviousOne) {
+  const struct {
+    EquipInstrument which;
+    std::string good;
+    std::string bad;
+    std::string message;
+  } cases[] = {
+      {EquipInstrument::SigGen, kSigGenFile, DataFile("siggen/five-lines.sg"),
+       "Error # 62\rInput past end of file\rSigGen.LoadFile\r"},
+      {EquipInstrument::SigGen, kSigGenFile, DataFile("siggen/garbage.sg"),
+       "Error # 13\rType mismatch\rSigGen.LoadFile\r"},
+      {EquipInstrument::Meter, kMeterFile, DataFile("meters/short.mtr"),
+       "Error # 62\rInput past end of file\rMeter.LoadFile\r"},
+      {EquipInstrument::PowerMeter, kPmFile, DataFile("meters/short.pm"),
+       "Error # 62\rInput past end of file\rPwrMtr.LoadFile\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bad);
+    host.QueueFile(c.good);
+    const InstrumentShown good = editing.SelectInstrument(c.which, "");
+    const EquipmentConfig before = equip.Config();
+    host.ClearMessages();
+    host.QueueFile(c.bad);
+    const InstrumentShown shown = editing.SelectInstrument(c.which, "");
+    EXPECT_EQ(host.MessageTexts(), std::vector<std::string>{c.message + c.bad});
+    EXPECT_EQ(equip.Config(), before);
+    EXPECT_EQ(shown.path, good.path);
+    EXPECT_EQ(shown.name, good.name);
+  }
+  EXPECT_EQ(context.sigGen.SigGenFileName(), kSigGenFile);
+  EXPECT_EQ(context.sigGen.SigGenName(), "Brimtal SimGen 3000 (simulated bench)");
+  EXPECT_EQ(context.meter.MeterFileName(), kMeterFile);
+  EXPECT_EQ(context.pm.PmFileName(), kPmFile);
 }
 
 TEST_F(EditingFixture, TheConfigurationFollowsADriverThatWasGivenAnotherDefinition) {
@@ -128,13 +158,13 @@ TEST_F(EditingFixture, AddressesAreWholeNumbersFromZeroToThirty) {
     EntryFault fault;
     int stored;  // in the record afterwards; -99: the record keeps its old address
   } cases[] = {
-      {"30", EntryFault::None, 30},         {"0", EntryFault::None, 0},
-      {" 7 ", EntryFault::None, 7},         {"&H1E", EntryFault::None, 30},
+      {"30", EntryFault::None, 30},          {"0", EntryFault::None, 0},
+      {" 7 ", EntryFault::None, 7},          {"&H1E", EntryFault::None, 30},
       {"29.5", EntryFault::None, 30},  // halves go to the even neighbour
-      {"30.5", EntryFault::None, 30},       {"-0.4", EntryFault::None, 0},
-      {"31", EntryFault::OutOfRange, 31},   {"-1", EntryFault::OutOfRange, -1},
-      {"30.6", EntryFault::OutOfRange, 31}, {"99999999999999999999", EntryFault::OutOfRange, -99},
-      {"", EntryFault::NotNumber, -99},     {"19a", EntryFault::NotNumber, -99},
+      {"30.5", EntryFault::None, 30},        {"-0.4", EntryFault::None, 0},
+      {"31", EntryFault::OutOfRange, -99},   {"-1", EntryFault::OutOfRange, -99},
+      {"30.6", EntryFault::OutOfRange, -99}, {"99999999999999999999", EntryFault::OutOfRange, -99},
+      {"", EntryFault::NotNumber, -99},      {"19a", EntryFault::NotNumber, -99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -145,8 +175,8 @@ TEST_F(EditingFixture, AddressesAreWholeNumbersFromZeroToThirty) {
     const EntryCheck check = editing.Apply(e);
     EXPECT_EQ(check.fault, c.fault);
     EXPECT_EQ(check.box, c.fault == EntryFault::None ? EntryBox::None : EntryBox::SigGenAddress);
+    // Only an accepted address reaches the record and the driver.
     EXPECT_EQ(equip.SigGenAddr(), c.stored == -99 ? 12 : c.stored);
-    // Only an accepted address reaches the driver.
     EXPECT_EQ(context.sigGen.SigGenAddress(), c.fault == EntryFault::None ? c.stored : 12);
   }
 }
@@ -158,18 +188,19 @@ TEST_F(EditingFixture, TheFirstRefusalStopsTheChecksInTheirOrder) {
   e.sigGenAddress = "40";
   e.meterAddress = "x";
   e.cableLossFile = "new.los";
+  const EquipmentConfig before = equip.Config();
   EntryCheck check = editing.Apply(e);
   EXPECT_EQ(check.box, EntryBox::SigGenAddress);
   EXPECT_EQ(check.fault, EntryFault::OutOfRange);
-  // Nothing after the refused box was taken.
-  EXPECT_EQ(equip.MeterFile(), "old.mtr");
-  EXPECT_EQ(equip.CableLossFile(), "old.los");
+  // A refusal takes nothing, neither what came before the refused box nor what came after.
+  EXPECT_EQ(equip.Config(), before);
 
   e.sigGenAddress = "19";
   check = editing.Apply(e);
   EXPECT_EQ(check.box, EntryBox::MeterAddress);
   EXPECT_EQ(check.fault, EntryFault::NotNumber);
-  EXPECT_EQ(equip.MeterFile(), kMeterFile);
+  EXPECT_EQ(equip.Config(), before);
+  EXPECT_EQ(context.sigGen.SigGenAddress(), 0);
 
   e.meterAddress = "18";
   e.pwrMtrAddress = "-3";
@@ -202,10 +233,10 @@ TEST_F(EditingFixture, TheBandSwitchOfTheIfiAmplifierLiesFrom200To230MHz) {
     EntryFault fault;
     double stored;  // 0: nothing stored
   } cases[] = {
-      {"200", EntryFault::None, 200},           {"230", EntryFault::None, 230},
-      {" 215.5 ", EntryFault::None, 215.5},     {"199.9", EntryFault::OutOfRange, 199.9},
-      {"230.1", EntryFault::OutOfRange, 230.1}, {"high", EntryFault::NotNumber, 0},
-      {"", EntryFault::NotNumber, 0},
+      {"200", EntryFault::None, 200},       {"230", EntryFault::None, 230},
+      {" 215.5 ", EntryFault::None, 215.5}, {"199.9", EntryFault::OutOfRange, 0},
+      {"230.1", EntryFault::OutOfRange, 0}, {"250", EntryFault::OutOfRange, 0},
+      {"high", EntryFault::NotNumber, 0},   {"", EntryFault::NotNumber, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -220,7 +251,7 @@ TEST_F(EditingFixture, TheBandSwitchOfTheIfiAmplifierLiesFrom200To230MHz) {
     const EntryCheck check = editing.Apply(e);
     EXPECT_EQ(check.fault, c.fault);
     EXPECT_EQ(check.box, c.fault == EntryFault::None ? EntryBox::None : EntryBox::IfiBandSwitch);
-    // A number is stored before its range is checked, and stays when it is refused.
+    // A refused frequency reaches neither the record nor the power meter.
     EXPECT_DOUBLE_EQ(equip.AmpBandSwitchFreq(), c.stored);
     EXPECT_DOUBLE_EQ(equip.Config().PmBandSwitchFreq, c.stored);
     EXPECT_DOUBLE_EQ(context.pm.PmGetDefinition().BandSwitchFreq, c.stored);
@@ -275,6 +306,25 @@ TEST_F(EditingFixture, FactorPathsOptionsAndTickedBoxesAreApplied) {
   EXPECT_EQ(c.AmpType, kAmpGeneric);
   EXPECT_TRUE(c.IfiMonitorPower);
   EXPECT_TRUE(c.IfiAttenBetweenSteps);
+}
+
+// "Generic Amp" and "IFI CMX5001" change the simulated bench's chain once they are applied.
+TEST_F(EditingFixture, TheSimulatedBenchTakesTheAmplifierOfTheAppliedEntries) {
+  auto& bench = dynamic_cast<sim::SimBus&>(*context.bus).Bench();
+  EquipmentEntries e = ValidEntries();
+  e.ampType = kAmpIfi;
+  ASSERT_TRUE(editing.Apply(e).Passed());
+  EXPECT_EQ(bench.Amplifier(), sim::SimAmplifier::IfiPair);
+  EXPECT_NE(bench.At(sim::SimBench::kAmpBand2Address), nullptr);
+  e.ampType = kAmpGeneric;
+  ASSERT_TRUE(editing.Apply(e).Passed());
+  EXPECT_EQ(bench.Amplifier(), sim::SimAmplifier::Generic);
+  EXPECT_EQ(bench.At(sim::SimBench::kAmpBand2Address), nullptr);
+  // A refused entry tells the bench nothing.
+  e.ampType = kAmpIfi;
+  e.sigGenAddress = "31";
+  EXPECT_FALSE(editing.Apply(e).Passed());
+  EXPECT_EQ(bench.Amplifier(), sim::SimAmplifier::Generic);
 }
 
 TEST_F(EditingFixture, OnlyAFileThatReadsAsAFactorTableIsAccepted) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "equipment/Equip.h"
+#include "equipment/EquipmentLoader.h"
 #include "equipment/frmEquipment.h"
 #include "factors/frmEditFactor.h"
 #include "instruments/frmMeter.h"
@@ -31,6 +32,7 @@
 #include "shell/TopMenu.h"
 #include "shell/frmAbout.h"
 #include "shell/frmHelp.h"
+#include "sim/SimBus.h"
 #include "support/TestFiles.h"
 
 namespace brimtal {
@@ -85,9 +87,11 @@ struct Rig {
   FixedWallClock wall;
   Brimtal context{host, clock, wall, ProgramPaths{dir.Path().string(), "brimtal", dir.File("c")}};
 
-  // The example bench's configuration, with the paths made whole.
+  // The example bench's configuration in force, with the paths made whole.
   void LoadBench() {
-    if (context.equip.LoadDef(Bench("bench.eqp")) != 1) qFatal("bench.eqp does not load");
+    EquipmentLoader loader(host, context.equip, context.sigGen, context.meter, context.pm,
+                           *context.bus);
+    if (loader.LoadEquipment(Bench("bench.eqp")) != 1) qFatal("bench.eqp does not load");
   }
   std::unique_ptr<frmEquipment> Open() {
     auto window = std::make_unique<frmEquipment>(context);
@@ -220,7 +224,10 @@ class frmEquipmentTest : public QObject {
     Rig r;
     r.LoadBench();
     auto w = r.Open();
-    QCOMPARE(w->windowTitle(), QString("Test Equipment (simulated bench)"));
+    // The equipment file in use is named as after Load.
+    QCOMPARE(w->windowTitle(), "Equipment File: " + Q(Bench("bench.eqp")) + " (simulated bench)");
+    QCOMPARE(Control<QAction>(*w, "mnuFileSave")->text(), "&Save " + Q(Bench("bench.eqp")));
+    QCOMPARE(w->FilePath(), Bench("bench.eqp"));
     QCOMPARE(CurrentTab(*w), 0);
     const struct {
       const char* label;
@@ -279,6 +286,7 @@ class frmEquipmentTest : public QObject {
     // A stored attenuator setting is shown, even though nothing else reads it.
     QVERIFY(Control<QCheckBox>(*w, "chkIfiAtten")->isChecked());
     QVERIFY(r.context.sigGen.SigGenFileName().empty());
+    QCOMPARE(w->windowTitle(), QString("Test Equipment (simulated bench)"));
   }
 
   void aLongPathIsShortenedAndGivenInFullInTheToolTip() {
@@ -289,6 +297,7 @@ class frmEquipmentTest : public QObject {
     const std::string path = folder + "/signal-generator-of-the-second-bench.sg";
     WriteFileBytes(path, ReadFileBytes(Bench("sim-siggen.sg")));
     r.context.equip.SetSigGenFile(path);
+    QVERIFY(r.context.sigGen.LoadFile(path));
     auto w = r.Open();
     auto* label = Control<QLabel>(*w, "lblSigGen");
     QVERIFY(label->text().contains("/.../") ||
@@ -601,24 +610,79 @@ class frmEquipmentTest : public QObject {
     QVERIFY(r.host.Messages().empty());
   }
 
-  void aFileThatFailsPartWayIsShownAsFarAsItWasRead() {
+  // A file that fails to load is told once and changes nothing: the configuration, the drivers,
+  // the window's boxes, its file and caption, so that Save still writes the file in use.
+  void aFailedLoadLeavesEverythingAsItWas() {
+    Rig r;
+    r.LoadBench();
+    const std::string copy = r.dir.File("copy.eqp");
+    WriteFileBytes(copy, BenchWritten(" 19 ", " 1 "));
+    auto w = r.Open();
+    r.host.QueueFile(copy);
+    ChooseMenu(*w, "FL");
+    QVERIFY(r.host.Messages().empty());
+    const EquipmentConfig before = r.context.equip.Config();
+    const QString title = w->windowTitle();
+    // Copies, so that a Save over the bad file could not spoil the fixtures.
+    const std::string garbage = r.dir.File("garbage.eqp");
+    const std::string tooFew = r.dir.File("too-few-lines.eqp");
+    WriteFileBytes(garbage, ReadFileBytes(DataFile("equipment/garbage.eqp")));
+    WriteFileBytes(tooFew, ReadFileBytes(DataFile("equipment/too-few-lines.eqp")));
+    const std::string badSigGen = r.dir.File("bad-siggen.eqp");
+    std::string bytes = ReadFileBytes(copy);
+    bytes.replace(0, bytes.find('\r'), DataFile("siggen/five-lines.sg"));
+    WriteFileBytes(badSigGen, bytes);
+    const std::pair<std::string, std::string> cases[] = {
+        {garbage, "Error # 13\rType mismatch\rEquip.LoadDef\r" + garbage},
+        {tooFew, "Error # 62\rInput past end of file\rEquip.LoadDef\r" + tooFew},
+        {badSigGen, "Error # 62\rInput past end of file\rSigGen.LoadFile\r" +
+                        DataFile("siggen/five-lines.sg")},
+    };
+    for (const auto& [file, message] : cases) {
+      r.host.ClearMessages();
+      r.host.QueueFile(file);
+      ChooseMenu(*w, "FL");
+      QCOMPARE(r.host.MessageTexts(), std::vector<std::string>{message});
+      QVERIFY(r.context.equip.Config() == before);
+      QCOMPARE(r.context.equip.FileName(), copy);
+      QCOMPARE(w->windowTitle(), title);
+      QCOMPARE(w->FilePath(), copy);
+      QCOMPARE(Tag(*w, "lblSigGen"), Q(Bench("sim-siggen.sg")));
+      QCOMPARE(Control<QLabel>(*w, "lblSigGen")->toolTip(), QString(kSigGenName));
+      QCOMPARE(r.context.sigGen.SigGenFileName(), Bench("sim-siggen.sg"));
+      QCOMPARE(r.context.sigGen.SigGenName(), std::string(kSigGenName));
+    }
+    // Save writes the file in use, never the bad one.
+    r.host.ClearMessages();
+    Type(*w, "txtSigGenAddr", "7");
+    ChooseMenu(*w, "FS");
+    QVERIFY(r.host.Messages().empty());
+    QCOMPARE(QString::fromStdString(ReadFileBytes(copy)),
+             QString::fromStdString(BenchWritten(" 7 ", " 1 ")));
+    QCOMPARE(ReadFileBytes(tooFew), ReadFileBytes(DataFile("equipment/too-few-lines.eqp")));
+  }
+
+  // A definition chosen in the window that does not read whole leaves the instrument as it was.
+  void aDefinitionThatFailsToLoadIsNotTaken() {
     Rig r;
     r.LoadBench();
     auto w = r.Open();
-    const std::string bad = DataFile("equipment/bad-address.eqp");
+    const std::string bad = DataFile("siggen/five-lines.sg");
     r.host.QueueFile(bad);
-    ChooseMenu(*w, "FL");
-    const std::string sigGen = DataFile("equipment/a.sg");
-    const std::string meter = DataFile("equipment/b.mtr");
-    QCOMPARE(r.host.MessageTexts(),
-             (std::vector<std::string>{"Error # 13\rType mismatch\rEquip.LoadDef\r" + bad,
-                                       "Error # 53\rFile not found\rSigGen.LoadFile\r" + sigGen,
-                                       "Error # 53\rFile not found\rMeter.LoadFile\r" + meter}));
-    QCOMPARE(Tag(*w, "lblSigGen"), Q(sigGen));
-    QCOMPARE(Tag(*w, "lblMeter"), Q(meter));
-    // What the file did not reach stays as it was.
-    QCOMPARE(Tag(*w, "lblPwrMtr"), Q(Bench("sim-powermeter.pm")));
-    QCOMPARE(w->windowTitle(), "Equipment File: " + Q(bad) + " (simulated bench)");
+    Click(*w, "cmdSigGen");
+    QCOMPARE(
+        r.host.MessageTexts(),
+        std::vector<std::string>{"Error # 62\rInput past end of file\rSigGen.LoadFile\r" + bad});
+    QCOMPARE(Tag(*w, "lblSigGen"), Q(Bench("sim-siggen.sg")));
+    QCOMPARE(Control<QLabel>(*w, "lblSigGen")->toolTip(), QString(kSigGenName));
+    QCOMPARE(r.context.equip.SigGenFile(), Bench("sim-siggen.sg"));
+    QCOMPARE(r.context.sigGen.SigGenFileName(), Bench("sim-siggen.sg"));
+    // Saved, the configuration names the definition in force.
+    const std::string saved = r.dir.File("saved.eqp");
+    r.host.QueueFile(saved);
+    ChooseMenu(*w, "FA");
+    QCOMPARE(QString::fromStdString(ReadFileBytes(saved)),
+             QString::fromStdString(BenchWritten(" 19 ", " 1 ")));
   }
 
   void saveIsRefusedWhileAnEntryIsWrong() {
@@ -724,6 +788,56 @@ class frmEquipmentTest : public QObject {
     QVERIFY(r.host.Messages().empty());
   }
 
+  // RF switched on from the signal generator window's Test menu shows on the main menu's status
+  // line, and goes off when the window closes; the window opened again offers only Init.
+  void rfSwitchedOnInTheGeneratorWindowShowsOnTheMainMenuUntilTheWindowCloses() {
+    Rig r;
+    r.LoadBench();
+    TopMenu menu(r.context);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    auto* lblRfOn = Control<QLabel>(menu, "lblRfOn");
+    QVERIFY(lblRfOn->isHidden());
+    QCOMPARE(lblRfOn->text(), QString("RF ON"));
+    const sim::SimSigGen& generator = dynamic_cast<sim::SimBus&>(*r.context.bus).Bench().SigGen();
+    auto w = r.Open();
+    bool sawOn = false;
+    OnNextModal([&](QWidget* modal) {
+      for (const char* answer : {"80", "-55"}) r.host.QueueInput(std::string(answer));
+      ChooseMenu(*modal, "TI");
+      QTRY_VERIFY(Control<QAction>(*modal, "mnuTestRfOn")->isEnabled());
+      ChooseMenu(*modal, "TO");
+      QTRY_VERIFY(generator.RfOn());
+      QTRY_VERIFY(!lblRfOn->isHidden());
+      sawOn = true;
+    });
+    ChooseMenu(*w, "IDS");
+    QVERIFY(sawOn);
+    QVERIFY(!generator.RfOn());
+    QVERIFY(!r.context.sigGen.RfIsOn());
+    QTRY_VERIFY(lblRfOn->isHidden());
+
+    bool sawAgain = false;
+    OnNextModal([&](QWidget* modal) {
+      QVERIFY(Control<QAction>(*modal, "mnuTestInit")->isEnabled());
+      QVERIFY(!Control<QAction>(*modal, "mnuTestRfOn")->isEnabled());
+      sawAgain = true;
+    });
+    ChooseMenu(*w, "IDS");
+    QVERIFY(sawAgain);
+
+    // A run switches RF through the same driver: the status line follows it as well.
+    QVERIFY(r.context.sigGen.SigGenInit(100, -40));
+    QVERIFY(r.context.sigGen.SigGenRfOn());
+    QTRY_VERIFY(!lblRfOn->isHidden());
+    const QByteArray folder = qgetenv("BRIMTAL_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+      QVERIFY(menu.grab().save(QString::fromUtf8(folder) + "/TopMenu-rf-on.png"));
+    QVERIFY(r.context.sigGen.SigGenRfOff());
+    QTRY_VERIFY(lblRfOn->isHidden());
+    QVERIFY(r.host.Messages().empty());
+  }
+
   void factorEditorsOpenWithTheirFileKind_data() {
     QTest::addColumn<QString>("letter");
     QTest::addColumn<int>("filterIndex");
@@ -820,7 +934,7 @@ class frmEquipmentTest : public QObject {
       QCOMPARE(r.context.meter.MeterAddress(), std::int16_t(moved ? 8 : 18));
       QCOMPARE(r.context.pm.PmAddress(), std::int16_t{13});
       QCOMPARE(r.context.pm.PmGetDefinition().BandSwitchFreq, 220.0);
-      QVERIFY(TopLevel<frmEquipment>() == nullptr);  // nothing left over from the start-up
+      QVERIFY(TopLevel<frmEquipment>() == nullptr);  // no window was needed
 
       menu.show();
       QVERIFY(QTest::qWaitForWindowExposed(&menu));
@@ -837,13 +951,18 @@ class frmEquipmentTest : public QObject {
         QVERIFY(!Control<QLabel>(*w, label)->text().isEmpty());
       }
       QCOMPARE(Control<QLineEdit>(*w, "txtSigGenAddr")->text(), moved ? QString("7") : "19");
+      // The window names the file the start-up loaded, as after Load, and saves to it.
+      QCOMPARE(w->windowTitle(), "Equipment File: " + Q(file) + " (simulated bench)");
+      QCOMPARE(Control<QAction>(*w, "mnuFileSave")->text(), "&Save " + Q(file));
       Click(*w, "cmdExit");
       QVERIFY(menu.isVisible());
       QTRY_VERIFY(w.isNull());
     }
   }
 
-  void aWrongAddressInTheFileIsToldAtStartUpWhichGoesOn() {
+  // A file whose entries break the rules is not put in force: the start-up tells why and goes
+  // on with nothing configured.
+  void aFileThatBreaksTheRulesIsNotLoadedAtStartUp() {
     Rig r;
     const std::string eqp = r.dir.File("wrong.eqp");
     WriteFileBytes(eqp, BenchWritten(" 31 ", " 1 "));
@@ -851,13 +970,15 @@ class frmEquipmentTest : public QObject {
     LockFileInstanceGuard guard("brimtal", r.dir.File("run"));
     Startup startup(r.host, r.context.settings, r.context.log, guard, r.context.paths);
     WireEquipment(r.context, startup.hooks, menu);
-    r.host.QueueAnswer(MsgAnswer::Retry);
     const StartupOutcome outcome = startup.Run(menu, {"/e:" + eqp});
     QVERIFY(!outcome.endProgram && !outcome.commandLineError);
-    QCOMPARE(r.host.MessageTexts(), std::vector<std::string>{kOutOfRange});
-    // The definitions are loaded all the same; the refused address did not reach the driver.
-    QCOMPARE(r.context.sigGen.SigGenName(), std::string(kSigGenName));
-    QCOMPARE(r.context.sigGen.SigGenAddress(), std::int16_t{19});
+    QCOMPARE(r.host.MessageTexts(),
+             (std::vector<std::string>{
+                 "Equipment file " + eqp + ": the signal generator address 31 is outside 0 to 30.",
+                 "Error loading equipment file " + eqp}));
+    QVERIFY(r.context.sigGen.SigGenFileName().empty());
+    QVERIFY(r.context.equip.SigGenFile().empty());
+    QVERIFY(r.context.equip.FileName().empty());
     QVERIFY(TopLevel<frmEquipment>() == nullptr);
   }
 

@@ -181,6 +181,12 @@ TEST_F(InterpClassTest, BadFilesAreRejectedWithTheirMessage) {
       {"1, 0\r\n2, 1\r\nEnd of table\r\n", "Bad data in calibration file"},
       {"1, 0\r\n2, 1\r\n3\r\n", "Bad data in calibration file"},
       {"1, 0\n2, 2\n3, 2\n4, 2\n5E1, 2\n", "Bad data in calibration file"},
+      // Numbers beyond what their fields hold, which would interpolate to NaN.
+      {"1, 0\r\n2, 340282356779733661637539395458142568448\r\n3, 1\r\n",
+       "Bad data in calibration file"},
+      {"Title\r\n1, -1000000000000000000000000000000000000000\r\n2, 1\r\n",
+       "Bad data in calibration file"},
+      {"1, 0\r\n" + std::string(400, '9') + ", 1\r\n", "Bad data in calibration file"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
@@ -198,9 +204,16 @@ TEST_F(InterpClassTest, BadFilesAreRejectedWithTheirMessage) {
   }
 }
 
-TEST_F(InterpClassTest, TrailingEmptyLineFixtureIsBadData) {
-  EXPECT_EQ(table_.InitInterp(test::DataFile("factors/trailing_empty_line.fac")), 0);
-  EXPECT_EQ(host_.MessageTexts(), std::vector<std::string>{"Bad data in calibration file"});
+TEST_F(InterpClassTest, TrailingEmptyLineAndOverflowFixturesAreBadData) {
+  for (const char* file : {"factors/trailing_empty_line.fac", "factors/value-beyond-32-bits.fac"}) {
+    host_.ClearMessages();
+    EXPECT_EQ(table_.InitInterp(test::DataFile(file)), 0) << file;
+    EXPECT_EQ(host_.MessageTexts(), std::vector<std::string>{"Bad data in calibration file"});
+  }
+  // The largest 32-bit value itself is data.
+  host_.ClearMessages();
+  ASSERT_EQ(Load("1, 0\r\n2, 340282346638528859811704183484516925440\r\n"), 1);
+  EXPECT_TRUE(host_.Messages().empty());
 }
 
 TEST_F(InterpClassTest, LineEndsAreCrLfOrLf) {
@@ -459,6 +472,25 @@ TEST_F(InterpClassTest, SweepStopsAtEveryPointAndBothSidesOfEveryStep) {
   EXPECT_EQ(answers[4].second, 5);
   EXPECT_NEAR(answers[5].second, 5 - 2 * std::log10(45.0 / 35) / std::log10(55.0 / 35), 1e-5);
   EXPECT_EQ(answers[6].second, 3);
+}
+
+// Three or more points at one frequency: every one is handed out, in file order.
+TEST_F(InterpClassTest, SweepHandsOutEveryPointAtOneFrequency) {
+  ASSERT_EQ(Load("10 0\n20 1\n20 2\n20 3\n30 4\n"), 1);
+  Points answers;
+  double f = 15;
+  float v = 0;
+  while (table_.GetNextCalibPoint(f, v) == 1 && answers.size() < 20) {
+    answers.emplace_back(f, v);
+    f += 5;
+  }
+  ASSERT_EQ(answers.size(), 6u);
+  EXPECT_EQ(answers[0].first, 15);
+  EXPECT_EQ(answers[1], (std::pair<double, float>{20, 1}));
+  EXPECT_EQ(answers[2], (std::pair<double, float>{20, 2}));
+  EXPECT_EQ(answers[3], (std::pair<double, float>{20, 3}));
+  EXPECT_EQ(answers[4].first, 25);
+  EXPECT_EQ(answers[5], (std::pair<double, float>{30, 4}));
 }
 
 TEST_F(InterpClassTest, SweepOverAnyTableEnds) {

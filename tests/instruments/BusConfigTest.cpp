@@ -30,7 +30,6 @@ TEST(BusConfig, NothingConfiguredMeansTheSimulatedBench) {
   EXPECT_TRUE(config.tcpAddresses.empty());
   EXPECT_EQ(config.transcriptPath, "");
   EXPECT_EQ(config.simSeed, 1u);
-  EXPECT_EQ(config.simAmplifier, sim::SimAmplifier::IfiPair);
   EXPECT_TRUE(config.problems.empty());
 }
 
@@ -41,8 +40,7 @@ TEST(BusConfig, ReadsTheBackEndAddressesAndOptions) {
                                                    {"Address0", "[fe80::1]:5000"},
                                                    {"Address30", "10.0.0.9:6000"},
                                                    {"Transcript", "/tmp/bus.txt"},
-                                                   {"SimSeed", "42"},
-                                                   {"SimAmplifier", "Generic"}}));
+                                                   {"SimSeed", "42"}}));
   EXPECT_EQ(config.backend, BusBackend::Tcp);
   const std::map<int, TcpEndpoint> expected{{0, {"fe80::1", 5000}},
                                             {13, {"pm.lab.example", 5025}},
@@ -51,7 +49,6 @@ TEST(BusConfig, ReadsTheBackEndAddressesAndOptions) {
   EXPECT_EQ(config.tcpAddresses, expected);
   EXPECT_EQ(config.transcriptPath, "/tmp/bus.txt");
   EXPECT_EQ(config.simSeed, 42u);
-  EXPECT_EQ(config.simAmplifier, sim::SimAmplifier::Generic);
   EXPECT_TRUE(config.problems.empty());
   EXPECT_EQ(ReadBusConfig(Settings({{"Backend", "gpib"}})).backend, BusBackend::Gpib);
 }
@@ -75,13 +72,11 @@ TEST(BusConfig, EndpointsAreHostAndPort) {
 }
 
 TEST(BusConfig, UnusableEntriesAreReportedAndLeftOut) {
-  const BusConfig config = ReadBusConfig(Settings({{"Backend", "serial"},
-                                                   {"Address19", "bad address:1:2"},
-                                                   {"SimSeed", "-3"},
-                                                   {"SimAmplifier", "tube"}}));
+  const BusConfig config = ReadBusConfig(
+      Settings({{"Backend", "serial"}, {"Address19", "bad address:1:2"}, {"SimSeed", "-3"}}));
   EXPECT_EQ(config.backend, BusBackend::Sim);
   EXPECT_TRUE(config.tcpAddresses.empty());
-  ASSERT_EQ(config.problems.size(), 4u);
+  ASSERT_EQ(config.problems.size(), 3u);
   EXPECT_EQ(config.problems[0],
             "The settings name an unknown bus back-end \"serial\" (section Bus, key Backend: sim, "
             "gpib or tcp). The simulated bench is used instead.");
@@ -99,9 +94,14 @@ TEST(BusConfig, FactoryBuildsTheConfiguredBus) {
   ScriptedHost host{&clock};
   BusConfig config;
   auto sim = MakeBus(config, host, clock);
-  EXPECT_NE(dynamic_cast<sim::SimBus*>(sim.get()), nullptr);
+  auto* simBus = dynamic_cast<sim::SimBus*>(sim.get());
+  ASSERT_NE(simBus, nullptr);
   EXPECT_EQ(sim->Description(), "simulated bench");
   EXPECT_TRUE(sim->IsSimulated());
+  // The bench's amplifier is the configuration's: the record's generic one until one is named.
+  EXPECT_EQ(simBus->Bench().Amplifier(), sim::SimAmplifier::Generic);
+  sim->AnnounceAmplifier(BenchAmplifier::IfiPair);
+  EXPECT_EQ(simBus->Bench().Amplifier(), sim::SimAmplifier::IfiPair);
 
   config.backend = BusBackend::Tcp;
   config.tcpAddresses[19] = {"127.0.0.1", 5025};
@@ -125,7 +125,14 @@ TEST(BusConfig, FactoryBuildsTheConfiguredBus) {
   ASSERT_NE(dynamic_cast<TranscriptBus*>(recorded.get()), nullptr);
   EXPECT_TRUE(recorded->IsSimulated());
   recorded->SendIFC();
+  recorded->AnnounceAmplifier(BenchAmplifier::IfiPair);
   EXPECT_NE(test::ReadFileBytes(config.transcriptPath).find("IFC"), std::string::npos);
+  EXPECT_NE(test::ReadFileBytes(config.transcriptPath).find("IFI amplifier pair"),
+            std::string::npos);
+  EXPECT_EQ(dynamic_cast<sim::SimBus&>(dynamic_cast<TranscriptBus*>(recorded.get())->Inner())
+                .Bench()
+                .Amplifier(),
+            sim::SimAmplifier::IfiPair);
 }
 
 }  // namespace

@@ -421,18 +421,20 @@ TEST_F(MeterTest, FileErrorsNameTheirPlace) {
   TempDir dir;
   const std::string shortFile = dir.File("short.mtr");
   WriteFileBytes(shortFile, "Name\r\n 18 \r\n");
+  const MeterDef before = meter.MeterGetDefinition();
   EXPECT_FALSE(meter.LoadFile(shortFile));
-  EXPECT_EQ(meter.MeterName(), "Name");
+  EXPECT_EQ(meter.MeterGetDefinition(), before);  // nothing of the short file is taken
   EXPECT_FALSE(meter.SaveFile(dir.File("missing/x.mtr")));
   EXPECT_EQ(host.MessageTexts(),
             (Lines{"Error # 62\rInput past end of file\rMeter.LoadFile\r" + shortFile,
                    "Error # 76\rPath not found\rmeter.SaveFile\r" + dir.File("missing/x.mtr")}));
-  EXPECT_EQ(meter.MeterFileName(), shortFile);
+  EXPECT_EQ(meter.MeterFileName(), "");
 
+  const std::string good = DataFile("meters/analyser.mtr");
+  ASSERT_TRUE(meter.LoadFile(good));
   FailingPrinter printer("  Maximum Level");
   EXPECT_FALSE(meter.PrintSetup(printer));
-  EXPECT_EQ(host.MessageTexts().back(),
-            "Error # 482\rPrinter error\rMeter.PrintSetup\r" + shortFile);
+  EXPECT_EQ(host.MessageTexts().back(), "Error # 482\rPrinter error\rMeter.PrintSetup\r" + good);
 }
 
 TEST_F(MeterTest, PrintoutListsTheDefinitionUnderItsLabels) {

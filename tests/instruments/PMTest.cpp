@@ -399,7 +399,7 @@ TEST_F(PMTest, FileWithoutParseLineLoadsWithNoneAndIsSavedWithTwentyLines) {
             " 4200.5 \r\n .01 \r\n 1.5 \r\n 1 \r\n\r\n");
 }
 
-TEST_F(PMTest, BadFilesAreRefusedWithTheFileErrorBox) {
+TEST_F(PMTest, BadFilesAreRefusedWithTheFileErrorBoxLeavingThePreviousDefinition) {
   const Lines good = SplitLines(ReadFileBytes(DataFile("meters/power-meter.pm")));
   struct Case {
     const char* name;
@@ -430,9 +430,9 @@ TEST_F(PMTest, BadFilesAreRefusedWithTheFileErrorBox) {
     EXPECT_EQ(host.Messages()[0].text, c.error + path);
     EXPECT_EQ(host.Messages()[0].title, "Error");
     EXPECT_EQ(host.Messages()[0].icon, MsgIcon::Critical);
-    // The file is named and the lines before the bad one were taken.
-    EXPECT_EQ(pm.PmFileName(), path);
-    EXPECT_EQ(pm.PmName(), "Bench PM 2");
+    // Nothing of the bad file is taken: the definition and its file stay.
+    EXPECT_EQ(pm.PmGetDefinition(), TwoChannelMeter());
+    EXPECT_EQ(pm.PmFileName(), "");
   }
 
   host.ClearMessages();

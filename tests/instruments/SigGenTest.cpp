@@ -160,7 +160,7 @@ struct BadFile {
 
 class SigGenBadFileTest : public SigGenTest, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(SigGenBadFileTest, IsRefusedWithTheFileErrorBoxKeepingWhatWasRead) {
+TEST_P(SigGenBadFileTest, IsRefusedWithTheFileErrorBoxLeavingThePreviousDefinition) {
   const BadFile& c = GetParam();
   Lines lines = SplitLines(test::ReadFileBytes(test::DataFile("siggen/full.sg")));
   lines.resize(static_cast<std::size_t>(c.linesKept));
@@ -171,16 +171,19 @@ TEST_P(SigGenBadFileTest, IsRefusedWithTheFileErrorBoxKeepingWhatWasRead) {
   for (const auto& line : lines) bytes += line + "\r\n";
   test::WriteFileBytes(path, bytes);
 
-  gen.SigGenSetDefinition(SigGenDef{});
+  const std::string previous = test::DataFile("siggen/no-rf-off.sg");
+  ASSERT_TRUE(gen.LoadFile(previous));
+  const SigGenDef before = gen.SigGenGetDefinition();
   EXPECT_FALSE(gen.LoadFile(path));
   ASSERT_EQ(host.Messages().size(), 1u);
   EXPECT_EQ(host.Messages()[0].text,
             std::string("Error # ") + c.errorLines + "\rSigGen.LoadFile\r" + path);
   EXPECT_EQ(host.Messages()[0].title, "Error");
   EXPECT_EQ(host.Messages()[0].icon, MsgIcon::Critical);
-  EXPECT_EQ(gen.SigGenFileName(), path);
-  // The fields read before the failure stay.
-  EXPECT_EQ(gen.SigGenName(), c.linesKept > 0 ? "Test generator 3000" : "");
+  // Nothing of the bad file is taken: the definition, its file and its terminator stay.
+  EXPECT_EQ(gen.SigGenGetDefinition(), before);
+  EXPECT_EQ(gen.SigGenFileName(), previous);
+  EXPECT_EQ(gen.Terminator(), "\r");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,6 +195,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"EmptyEos", 33, 30, "", "13\rType mismatch"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A half-written file could carry any maximum level: neither it nor binary garbage reaches the
+// driver.
+TEST_F(SigGenTest, HalfWrittenAndGarbageFilesLeaveTheLoadedDefinition) {
+  const std::string good = test::DataFile("siggen/full.sg");
+  const std::pair<const char*, const char*> cases[] = {
+      {"siggen/five-lines.sg", "62\rInput past end of file"},
+      {"siggen/garbage.sg", "13\rType mismatch"},
+  };
+  for (const auto& [file, error] : cases) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(gen.LoadFile(good));
+    host.ClearMessages();
+    const std::string bad = test::DataFile(file);
+    EXPECT_FALSE(gen.LoadFile(bad));
+    EXPECT_EQ(host.MessageTexts(),
+              Lines{std::string("Error # ") + error + "\rSigGen.LoadFile\r" + bad});
+    EXPECT_EQ(gen.SigGenGetDefinition(), FullDef());
+    EXPECT_EQ(gen.SigGenFileName(), good);
+  }
+}
+
 TEST_F(SigGenTest, MissingFileAndFailedSaveAreReported) {
   test::TempDir dir;
   const std::string missing = dir.File("none.sg");
@@ -201,7 +225,7 @@ TEST_F(SigGenTest, MissingFileAndFailedSaveAreReported) {
   EXPECT_EQ(host.MessageTexts(),
             (Lines{"Error # 53\rFile not found\rSigGen.LoadFile\r" + missing,
                    "Error # 76\rPath not found\rSigGen.SaveFile\r" + unwritable}));
-  EXPECT_EQ(gen.SigGenFileName(), missing);  // a failed save keeps the name
+  EXPECT_EQ(gen.SigGenFileName(), "");  // neither the failed load nor the failed save names a file
 }
 
 // --- command texts ---
@@ -488,6 +512,57 @@ TEST_F(SigGenNoRfOffTest, AfterAFailedWriteRfOffStillLowersTheOutput) {
 
   EXPECT_TRUE(gen.SigGenRfOn());
   EXPECT_EQ(Sent(), (Lines{"FREQ 100.0 MHZ\r\n", "POW -10.0 DBM\r\n", "OUTP ON\r\n"}));
+  EXPECT_TRUE(host.Messages().empty());
+}
+
+// A level write that succeeds after a failed one makes the output known again: RF off then has
+// nothing to lower, so a failure scripted for the next write lands on the caller's own write.
+TEST_F(SigGenNoRfOffTest, ALevelWrittenAfterAFailureIsKnownAgain) {
+  OnAt(100, -20);
+  FailWriteAfter(0);
+  EXPECT_FALSE(gen.SigGenSetFreqLevel(100, -10));
+  EXPECT_TRUE(gen.SigGenSetFreqLevel(100, -110));
+  EXPECT_EQ(Sent(), (Lines{"POW -10.0 DBM\r\n", "FREQ 100.0 MHZ\r\n", "POW -110.0 DBM\r\n"}));
+  host.ClearMessages();
+
+  FailWriteAfter(0);
+  EXPECT_TRUE(gen.SigGenRfOff());
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(host.Messages().empty());
+  EXPECT_TRUE(gen.SigGenSetFreqLevel(100, -50));
+  EXPECT_FALSE(gen.SigGenRfOn());
+  EXPECT_EQ(Sent(), Lines{"POW -50.0 DBM\r\n"});
+  EXPECT_EQ(host.MessageTexts(),
+            Lines{std::string("Error in writing command to Signal Generator. ") +
+                  kTimedOutCompleteStatus});
+}
+
+// --- the level never says more than the maximum ---
+
+TEST_F(SigGenTest, TheLevelTextNeverRoundsAboveTheMaximum) {
+  struct Case {
+    float max;
+    float level;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {12.45F, 12.45F, "POW 12.4 DBM\r\n"},  // 12.5 would be above the maximum
+      {12.45F, 12.44F, "POW 12.4 DBM\r\n"},  // rounds down anyway
+      {12.5F, 12.45F, "POW 12.5 DBM\r\n"},   // 12.5 is allowed
+      {-3.04F, -3.04F, "POW -3.1 DBM\r\n"},  // -3.0 would be above -3.04
+      {-3.05F, -3.05F, "POW -3.1 DBM\r\n"},  // rounds away from zero, below the maximum
+      {13.5F, 13.5F, "POW 13.5 DBM\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Modify([](SigGenDef& d) { d.MaxLevel = 100; });
+    OnAt(100, -20);
+    SigGenDef d = gen.SigGenGetDefinition();
+    d.MaxLevel = c.max;
+    gen.SigGenSetDefinition(d);
+    EXPECT_TRUE(gen.SigGenSetFreqLevel(100, c.level));
+    EXPECT_EQ(Sent(), Lines{c.bytes}) << "maximum " << c.max << ", level " << c.level;
+  }
   EXPECT_TRUE(host.Messages().empty());
 }
 

@@ -61,6 +61,22 @@ class frmMeterTest : public QObject {
     for (const char* item : kTestItems) QVERIFY2(!w.Item(item)->isEnabled(), item);
   }
 
+  void loadOfAShortFileIsReportedAndLeavesTheDefinitionInForce() {
+    MeterWindow w;
+    const std::string good = DataFile("meters/analyser.mtr");
+    const std::string bad = DataFile("meters/short.mtr");
+    w.host.QueueFile(bad);
+    w.File("mnuFileLoad");
+    QCOMPARE(
+        w.host.MessageTexts(),
+        std::vector<std::string>{"Error # 62\rInput past end of file\rMeter.LoadFile\r" + bad});
+    QCOMPARE(w.Box("txtMaxLev")->text(), QString("30.01"));
+    QCOMPARE(w.Box("txtAddress")->text(), QString("18"));
+    QCOMPARE(w.window->windowTitle(),
+             QString::fromStdString("Meter File: " + good + " (simulated bench)"));
+    QCOMPARE(w.meter.MeterFileName(), good);
+  }
+
   void untouchedLevelsAreSavedExactly() {
     MeterWindow w;
     w.SaveAs("same.mtr");

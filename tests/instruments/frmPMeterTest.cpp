@@ -191,17 +191,22 @@ class frmPMeterTest : public QObject {
     QCOMPARE(Control<QLineEdit>(hidden, "txtName")->text(), QString("Bench PM 2"));
   }
 
-  void loadOfABadFileShowsWhatWasReadAndReportsIt() {
+  void loadOfABadFileIsReportedAndLeavesTheDefinitionInForce() {
     PMeterWindow w;
-    const std::string path = w.dir.File("short.pm");
-    WriteFileBytes(path, "Cut short\r\n 22 \r\n");
+    const std::string good = DataFile("meters/power-meter.pm");
+    w.host.QueueFile(good);
+    QVERIFY(w.window->Load());
+    const QString title = w.window->windowTitle();
+    const std::string path = DataFile("meters/short.pm");
     w.host.QueueFile(path);
     QVERIFY(!w.window->Load());
     QCOMPARE(
         w.host.MessageTexts(),
         std::vector<std::string>{"Error # 62\rInput past end of file\rPwrMtr.LoadFile\r" + path});
-    QCOMPARE(w.Box("txtName")->text(), QString("Cut short"));
-    QCOMPARE(w.Box("txtAddress")->text(), QString("22"));
+    QCOMPARE(w.Box("txtName")->text(), QString("Bench PM 2"));
+    QCOMPARE(w.Box("txtAddress")->text(), QString("13"));
+    QCOMPARE(w.window->windowTitle(), title);
+    QCOMPARE(w.pm.PmFileName(), good);
   }
 
   void printCollectsAndPrintsUnlessCancelled() {

@@ -242,17 +242,22 @@ void frmSigGenTest::loadAsksForAFileAndShowsIt() {
   QCOMPARE(rig.Item("mnuFileSave")->text(), QString::fromStdString("&Save " + path));
   QCOMPARE(rig.gen.SigGenFileName(), path);
 
-  // A file that cannot be read is told, and what it held so far is shown.
-  const std::string broken = rig.dir.File("broken.sg");
-  test::WriteFileBytes(broken, "Half a generator\r\n 12 \r\n");
-  rig.host.QueueFile(broken);
-  QVERIFY(!rig.window->Load());
-  QCOMPARE(rig.host.MessageTexts(),
-           Texts{"Error # 62\rInput past end of file\rSigGen.LoadFile\r" + broken});
-  QCOMPARE(rig.Box("txtName")->text(), QString("Half a generator"));
-  QCOMPARE(rig.Box("txtAddress")->text(), QString("12"));
-  QCOMPARE(rig.window->windowTitle(),
-           QString::fromStdString("Signal Generator File: " + broken + " (simulated bench)"));
+  // A file that cannot be read is told, and the window keeps the definition in force: a
+  // half-written file could carry any maximum level.
+  for (const char* file : {"siggen/five-lines.sg", "siggen/garbage.sg"}) {
+    const std::string broken = test::DataFile(file);
+    rig.host.ClearMessages();
+    rig.host.QueueFile(broken);
+    QVERIFY(!rig.window->Load());
+    QCOMPARE(rig.host.MessageTexts().size(), std::size_t{1});
+    QVERIFY(rig.host.MessageTexts()[0].ends_with("\rSigGen.LoadFile\r" + broken));
+    QCOMPARE(rig.Box("txtName")->text(), QString("Brimtal SimGen 3000 (simulated bench)"));
+    QCOMPARE(rig.Box("txtMinFreq")->text(), QString("0.009"));
+    QCOMPARE(rig.window->windowTitle(),
+             QString::fromStdString("Signal Generator File: " + path + " (simulated bench)"));
+    QCOMPARE(rig.Item("mnuFileSave")->text(), QString::fromStdString("&Save " + path));
+    QCOMPARE(rig.gen.SigGenFileName(), path);
+  }
 }
 
 void frmSigGenTest::saveAsWritesTheFileAndSaveWithoutAPathAsksForOne() {

@@ -46,7 +46,6 @@ struct StartupFixture : ::testing::Test {
       calls.push_back("equip " + p);
       return p.ends_with("bad.eqp") ? 0 : 1;
     };
-    startup.hooks.applyEquipment = [this] { calls.push_back("apply"); };
     startup.hooks.loadTestDefinition = [this](const std::string& p) {
       calls.push_back("test " + p);
       return !p.ends_with("bad.tst");
@@ -115,34 +114,31 @@ TEST_F(StartupFixture, CommandLineCases) {
   } cases[] = {
       // The order of the steps, not of the arguments, decides: equipment first.
       {{"/t:/tests/a.tst", "/e:/eq/a.eqp"},
-       {"engine", "equip /eq/a.eqp", "apply", "test /tests/a.tst", "calinfo /cal/a.bminfo",
+       {"engine", "equip /eq/a.eqp", "test /tests/a.tst", "calinfo /cal/a.bminfo",
         "open test window"},
        {"test file loaded from command line", "equip file loaded from command line"},
        {}},
       // A later piece of a kind replaces an earlier one; paths are used as given.
       {{"/e:first.eqp", "/e:../eq/second.eqp"},
-       {"engine", "equip ../eq/second.eqp", "apply"},
+       {"engine", "equip ../eq/second.eqp"},
        {"equip file loaded from command line", "equip file loaded from command line"},
        {}},
       // Blank and short pieces are skipped; the default equipment file is then used.
-      {{" ", "", "ab"},
-       {"engine", "equip /eq/default.eqp", "apply"},
-       {"default equipment file loaded"},
-       {}},
+      {{" ", "", "ab"}, {"engine", "equip /eq/default.eqp"}, {"default equipment file loaded"}, {}},
       // A piece with quotes inside is split at them like a whole command line.
       {{"/e:/eq/a.eqp\" \"/t:/tests/a.tst"},
-       {"engine", "equip /eq/a.eqp", "apply", "test /tests/a.tst", "calinfo /cal/a.bminfo",
+       {"engine", "equip /eq/a.eqp", "test /tests/a.tst", "calinfo /cal/a.bminfo",
         "open test window"},
        {"equip file loaded from command line", "test file loaded from command line"},
        {}},
       // Two arguments given as one piece: the path holds the blank and the second argument.
       {{"/e:/eq/a.eqp /t:/tests/a.tst"},
-       {"engine", "equip /eq/a.eqp /t:/tests/a.tst", "apply"},
+       {"engine", "equip /eq/a.eqp /t:/tests/a.tst"},
        {"equip file loaded from command line"},
        {}},
       // "/e:" alone names no file: the default is taken.
       {{"/e:"},
-       {"engine", "equip /eq/default.eqp", "apply"},
+       {"engine", "equip /eq/default.eqp"},
        {"equip file loaded from command line", "default equipment file loaded"},
        {}},
       // Any other piece of four or more characters stops the start-up after the message.
@@ -187,7 +183,7 @@ TEST_F(StartupFixture, LoadFailuresAreSaidAndStartUpGoesOn) {
        {"Error loading equipment file /eq/bad.eqp"}},
       {{"/e:/eq/a.eqp", "/t:/tests/bad.tst"},
        true,
-       {"engine", "equip /eq/a.eqp", "apply", "test /tests/bad.tst"},
+       {"engine", "equip /eq/a.eqp", "test /tests/bad.tst"},
        {"Error loading test setup file: /tests/bad.tst"}},
       {{"/t:/tests/a.tst"},
        false,

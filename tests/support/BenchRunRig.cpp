@@ -3,19 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "equipment/EquipmentLoader.h"
 #include "instruments/script/ParseReply.h"
 #include "support/TestFiles.h"
 
 namespace brimtal::test {
 
 BenchRunRig::BenchRunRig(std::uint64_t seed) : engine(CreateScriptEngine()) {
-  equip = std::make_unique<Equip>(host, [](const std::string&) {});
-  EXPECT_EQ(equip->LoadDef(ExampleFile("bench/bench.eqp")), 1);
-  const EquipmentConfig& config = equip->Config();
   sim::SimOptions options;
   options.seed = seed;
-  options.amplifier =
-      config.AmpType == kAmpIfi ? sim::SimAmplifier::IfiPair : sim::SimAmplifier::Generic;
   auto simulated = std::make_unique<sim::SimBus>(clock, options);
   sim = simulated.get();
   bus = std::make_unique<bus::TranscriptBus>(std::move(simulated), transcript, clock);
@@ -24,13 +20,12 @@ BenchRunRig::BenchRunRig(std::uint64_t seed) : engine(CreateScriptEngine()) {
   pm = std::make_unique<PM>(*gpib, host, delay, clock, engine);
   meter = std::make_unique<Meter>(*gpib, host, delay, clock, engine, halt);
   ifi = std::make_unique<IfiAmp>(*gpib, delay, *sigGen);
-  EXPECT_TRUE(sigGen->LoadFile(config.SigGenFile));
-  EXPECT_TRUE(pm->LoadFile(config.PwrMtrFile));
-  EXPECT_TRUE(meter->LoadFile(config.MeterFile));
-  sigGen->SetSigGenAddress(config.SigGenAddr);
-  pm->SetPmAddress(config.PwrMtrAddr);
-  meter->SetMeterAddress(config.MeterAddr);
-  pm->PmSetBandSwitchFreq(config.PmBandSwitchFreq);
+  equip = std::make_unique<Equip>(host, [](const std::string&) {});
+  // The bench is put in force as the program does it: the definitions, the addresses, the
+  // power meter's band switch and the simulated amplifier all come from the equipment file.
+  EXPECT_EQ(EquipmentLoader(host, *equip, *sigGen, *meter, *pm, *bus)
+                .LoadEquipment(ExampleFile("bench/bench.eqp")),
+            1);
   instruments = std::make_unique<DriverInstruments>(*gpib, *sigGen, *pm, *meter, *ifi);
   EXPECT_TRUE(host.Messages().empty());
 }

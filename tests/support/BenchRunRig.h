@@ -24,8 +24,9 @@ namespace brimtal::test {
 
 class BenchRunRig {
  public:
-  // Loads examples/bench/bench.eqp and its three definitions into the drivers; the simulated
-  // amplifier follows the equipment's amplifier type.
+  // Puts examples/bench/bench.eqp in force with the program's equipment loader: its three
+  // definitions in the drivers, and the simulated amplifier the one it names. The transcript
+  // starts after that.
   explicit BenchRunRig(std::uint64_t seed = 1);
   ~BenchRunRig();
 

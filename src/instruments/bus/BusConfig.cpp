@@ -98,14 +98,6 @@ BusConfig ReadBusConfig(const SettingLookup& lookup) {
                                 "\", which is not a whole number. Seed 1 is used.");
     }
   }
-  const std::string amplifier = vbtext::ToLower(get("SimAmplifier"));
-  if (amplifier == "generic") {
-    config.simAmplifier = sim::SimAmplifier::Generic;
-  } else if (!amplifier.empty() && amplifier != "ifi") {
-    config.problems.push_back("The settings name an unknown simulated amplifier \"" +
-                              get("SimAmplifier") +
-                              "\" (ifi or generic). The amplifier pair is used.");
-  }
   return config;
 }
 
@@ -121,7 +113,9 @@ std::unique_ptr<Ni488> MakeBus(const BusConfig& config, Host& host, Clock& clock
     case BusBackend::Sim:
       bus = std::make_unique<sim::SimBus>(
           clock,
-          sim::SimOptions{config.simSeed, config.simAmplifier, BenchSetup::CalibrationFixture});
+          // Until an equipment configuration names its amplifier, the record's own: generic.
+          sim::SimOptions{config.simSeed, sim::SimAmplifier::Generic,
+                          BenchSetup::CalibrationFixture});
       break;
   }
   if (config.transcriptPath.empty()) return bus;

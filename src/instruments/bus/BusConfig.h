@@ -7,7 +7,8 @@
 //   Transcript=/var/log/brimtal-bus.txt   ; every exchange appended to this file
 //   GpibLibrary=/opt/gpib/lib/libgpib.so.0 ; gpib: where linux-gpib is, if not in the usual places
 //   SimSeed=1                        ; sim: seed of the measurement noise
-//   SimAmplifier=ifi                 ; sim: ifi (amplifier pair at 9 and 10) or generic
+//
+// The simulated bench's amplifier is the one the equipment configuration in force names.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,6 @@ struct BusConfig {
   std::string transcriptPath;  // empty: no transcript
   std::string gpibLibrary;     // empty: the usual places
   std::uint64_t simSeed = 1;
-  sim::SimAmplifier simAmplifier = sim::SimAmplifier::IfiPair;
   // Entries that could not be used, each a sentence for the operator.
   std::vector<std::string> problems;
 };

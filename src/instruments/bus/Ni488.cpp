@@ -53,4 +53,8 @@ std::string_view BenchSetupName(BenchSetup setup) {
   return "";
 }
 
+std::string_view BenchAmplifierName(BenchAmplifier amplifier) {
+  return amplifier == BenchAmplifier::IfiPair ? "IFI amplifier pair" : "generic amplifier";
+}
+
 }  // namespace brimtal::bus

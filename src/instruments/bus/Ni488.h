@@ -76,6 +76,12 @@ int TimeoutMs(Timeout timeout);
 enum class BenchSetup { CalibrationFixture, Eut, Direct, CableInserted };
 std::string_view BenchSetupName(BenchSetup setup);
 
+// The amplifier the equipment configuration names: the IFI pair, whose bands the runs select
+// over the bus, or any other, which is always on and has no address. Only the simulated bench
+// cares.
+enum class BenchAmplifier { IfiPair, Generic };
+std::string_view BenchAmplifierName(BenchAmplifier amplifier);
+
 class Ni488 {
  public:
   virtual ~Ni488() = default;
@@ -104,6 +110,8 @@ class Ni488 {
   // The runs announce what is connected; real instruments cannot be told, so real back-ends
   // ignore it.
   virtual void AnnounceSetup(BenchSetup /*setup*/) {}
+  // The equipment configuration in force names its amplifier; real back-ends ignore it.
+  virtual void AnnounceAmplifier(BenchAmplifier /*amplifier*/) {}
 
   // One line for window titles and the run log ("simulated bench", "LAN (SCPI sockets)").
   virtual std::string Description() const = 0;

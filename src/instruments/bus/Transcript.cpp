@@ -163,4 +163,11 @@ void TranscriptBus::AnnounceSetup(BenchSetup setup) {
   sink_.Record(entry);
 }
 
+void TranscriptBus::AnnounceAmplifier(BenchAmplifier amplifier) {
+  inner_->AnnounceAmplifier(amplifier);
+  TranscriptEntry entry{0, "AMPLIFIER", -1, "", std::string(BenchAmplifierName(amplifier)), {}};
+  entry.tickMs = clock_.TickMs();
+  sink_.Record(entry);
+}
+
 }  // namespace brimtal::bus

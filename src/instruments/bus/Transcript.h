@@ -20,11 +20,11 @@ namespace brimtal::bus {
 
 struct TranscriptEntry {
   std::int64_t tickMs = 0;
-  std::string
-      operation;     // "IFC", "FINDLSTN", "SETRWLS", "LOCAL", "SEND", "RECEIVE", "TIMEOUT", "SETUP"
-  int address = -1;  // -1 for board operations
+  // "IFC", "FINDLSTN", "SETRWLS", "LOCAL", "SEND", "RECEIVE", "TIMEOUT", "SETUP", "AMPLIFIER"
+  std::string operation;
+  int address = -1;    // -1 for board operations
   std::string bytes;   // as sent or received (raw)
-  std::string detail;  // address lists, timeouts, the set-up
+  std::string detail;  // address lists, timeouts, the set-up, the amplifier
   Status status;
 };
 
@@ -85,6 +85,7 @@ class TranscriptBus final : public Ni488 {
   int RegisterGpibGlobalsForThread() override { return inner_->RegisterGpibGlobalsForThread(); }
   void UnregisterGpibGlobalsForThread() override { inner_->UnregisterGpibGlobalsForThread(); }
   void AnnounceSetup(BenchSetup setup) override;
+  void AnnounceAmplifier(BenchAmplifier amplifier) override;
   std::string Description() const override { return inner_->Description(); }
   bool IsSimulated() const override { return inner_->IsSimulated(); }
 

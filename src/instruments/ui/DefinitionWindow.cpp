@@ -101,8 +101,7 @@ void DefinitionWindow::UpdateCaption() {
 }
 
 bool DefinitionWindow::Load() {
-  const std::string path =
-      PickFile(host_, false, kind_.filter, kind_.loadTitle, kind_.pattern, startDir_);
+  const std::string path = PickDefinitionFile(host_, kind_, startDir_);
   if (path.empty()) return false;
   const bool loaded = driver_.LoadFile(path);
   // A file that failed part way is shown as far as it was read, under its name.
@@ -128,7 +127,8 @@ void DefinitionWindow::Save() {
 
 void DefinitionWindow::Print() {
   if (!Collect()) return;
-  const std::unique_ptr<Printer> printer = host_.PrinterDialog({"Printer"});
+  const std::unique_ptr<Printer> printer =
+      host_.PrinterDialog({"Printer", driver_.DefinitionFileName()});
   if (printer) driver_.PrintSetup(*printer);
 }
 

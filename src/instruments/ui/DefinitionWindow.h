@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "instruments/InstrumentDefinition.h"
 #include "instruments/ui/DefinitionBoxes.h"
 #include "shell/Host.h"
 
@@ -21,16 +22,6 @@ namespace brimtal {
 class DefinedInstrument;
 class Gpib;
 class ScriptEngine;
-
-// The texts of one kind of definition file and its window.
-struct DefinitionFileKind {
-  std::string caption;    // followed by the file's path
-  std::string loadTitle;  // of the open dialog
-  std::string saveTitle;  // of the save dialog
-  std::string filter;     // "description|pattern|..."
-  std::string pattern;    // the filter pair to start on
-  std::string helpKey;    // the manual section of the window
-};
 
 class DefinitionWindow : public QMainWindow {
   Q_OBJECT
