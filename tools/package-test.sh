@@ -168,7 +168,7 @@ drawn interp brimtal::frmTest interp
 
 if has_program brimtal-run; then
   echo "== brimtal-run demo"
-  brimtal-run demo "$work/demo" --virtual-clock >"$work/demo.log" 2>&1 ||
+  brimtal-run demo "$work/demo" >"$work/demo.log" 2>&1 ||
     { tail -n 20 "$work/demo.log" >&2; fail "brimtal-run demo failed"; }
   for kind in cal bminfo run pdf; do
     compgen -G "$work/demo/*.$kind" >/dev/null || fail "brimtal-run demo wrote no .$kind file"

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "calibration/frmCalSetup.h"
+#include "calibration/frmCblSetup.h"
 #include "calibration/frmRunCal.h"
 #include "equipment/frmEquipment.h"
 #include "instruments/script/ParseReply.h"
 #include "shell/Brimtal.h"
 #include "shell/Clock.h"
 #include "shell/LogFile.h"
+#include "shell/PrintFooter.h"
 #include "shell/ProgramInfo.h"
 #include "shell/QtHost.h"
 #include "shell/Settings.h"
@@ -37,7 +39,7 @@ int main(int argc, char* argv[]) {
   // Answered before any window system is needed, so they work on any terminal.
   switch (brimtal::FindInfoOption(std::vector<std::string>(argv + 1, argv + argc))) {
     case brimtal::InfoOption::Version:
-      std::cout << brimtal::VersionLine("brimtal") << "\n";
+      std::cout << brimtal::ProgramVersionText("brimtal") << "\n";
       return 0;
     case brimtal::InfoOption::Help: std::cout << kUsage; return 0;
     case brimtal::InfoOption::None: break;
@@ -64,7 +66,10 @@ int main(int argc, char* argv[]) {
   brimtal::LockFileInstanceGuard guard("brimtal");
   brimtal::Startup startup(host, context.settings, context.log, guard, context.paths);
   startup.hooks.createScriptEngine = [&context] { context.script = brimtal::CreateScriptEngine(); };
-  brimtal::WireEquipment(context, startup.hooks, menu);
+  brimtal::InsertionLossSeat insertionLoss(context);
+  brimtal::WireEquipment(
+      context, startup.hooks, menu,
+      [&insertionLoss](brimtal::frmEquipment& caller) { insertionLoss.Open(caller); });
   brimtal::WireCalibration(context, menu,
                            [&context](const brimtal::CalSetupRecord& setup, QWidget* editor) {
                              brimtal::frmRunCal::Open(context, setup, editor);

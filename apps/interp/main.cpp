@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interp/frmTest.h"
+#include "shell/PrintFooter.h"
 #include "shell/ProgramInfo.h"
 #include "shell/QtHost.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char* argv[]) {
   // Answered before any window system is needed, so they work on any terminal.
   switch (brimtal::FindInfoOption(std::vector<std::string>(argv + 1, argv + argc))) {
     case brimtal::InfoOption::Version:
-      std::cout << brimtal::VersionLine("interp") << "\n";
+      std::cout << brimtal::ProgramVersionText("interp") << "\n";
       return 0;
     case brimtal::InfoOption::Help:
       std::cout << "Usage: interp [--version | --help]\n"

@@ -12,6 +12,7 @@
 
 #include "calibration/frmRunCablCal.h"
 #include "equipment/frmBuildList.h"
+#include "equipment/frmEquipment.h"
 #include "shell/BmGlobals.h"
 #include "shell/Brimtal.h"
 #include "shell/Host.h"
@@ -246,6 +247,19 @@ void frmCblSetup::Exit() {
 
 void frmCblSetup::reject() {
   Exit();
+}
+
+void InsertionLossSeat::Open(frmEquipment& caller) {
+  caller_ = &caller;
+  if (!window_) {
+    window_ = frmCblSetup::Create(context_, &caller, [this](int page) {
+      if (caller_) caller_->ShowPage(page);
+    });
+  }
+  window_->SetCallingForm(&caller);
+  caller.hide();
+  window_->show();
+  window_->activateWindow();
 }
 
 }  // namespace brimtal

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ class frmCblSetup : public QDialog {
                                              std::function<void(int page)> showCallerOnPage);
 
   CableCal& Cal() { return cal_; }
+  void SetCallingForm(QWidget* form) { callingForm_ = form; }
   // The run window open now, or nullptr.
   frmRunCablCal* RunWindow() const { return runWindow_; }
 
@@ -78,6 +80,23 @@ class frmCblSetup : public QDialog {
   QPushButton* cmdStart_ = nullptr;
   QPushButton* cmdExit_ = nullptr;
   QPushButton* cmdHelp_ = nullptr;
+};
+
+class frmEquipment;
+
+// The program's insertion-loss set-up window, kept from its first opening to the program's end
+// so that its boxes and its steps stay as they were left; opened from a configuration window,
+// which it shows again (on a page) when it is done.
+class InsertionLossSeat {
+ public:
+  explicit InsertionLossSeat(Brimtal& context) : context_(context) {}
+  void Open(frmEquipment& caller);
+  frmCblSetup* Window() const { return window_.get(); }
+
+ private:
+  Brimtal& context_;
+  std::unique_ptr<frmCblSetup> window_;
+  QPointer<frmEquipment> caller_;
 };
 
 }  // namespace brimtal

@@ -127,12 +127,27 @@ frmEquipment::frmEquipment(Brimtal& context, QWidget* parent)
 
 frmEquipment::~frmEquipment() = default;
 
-frmEquipment* frmEquipment::OpenFrom(Brimtal& context, QWidget& callingForm) {
+frmEquipment* frmEquipment::OpenFrom(Brimtal& context, QWidget& callingForm,
+                                     InsertionLossOpener openInsertionLoss) {
   auto* window = new frmEquipment(context);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->SetCallingForm(&callingForm);
+  if (openInsertionLoss) window->SetInsertionLossOpener(std::move(openInsertionLoss));
   window->show();
   return window;
+}
+
+void frmEquipment::SetInsertionLossOpener(InsertionLossOpener open) {
+  ui_->mnuUtilInsertionLoss->setEnabled(static_cast<bool>(open));
+  disconnect(ui_->mnuUtilInsertionLoss, nullptr, this, nullptr);
+  if (!open) return;
+  connect(ui_->mnuUtilInsertionLoss, &QAction::triggered, this, [this, open] { open(*this); });
+}
+
+void frmEquipment::ShowPage(int page) {
+  ui_->tabSetup->setCurrentIndex(page);
+  show();
+  activateWindow();
 }
 
 void frmEquipment::ConnectMenus() {
@@ -522,15 +537,17 @@ void frmEquipment::CreateShortcut() {
                         desktopFolder_.empty() ? UserDesktopFolder() : desktopFolder_);
 }
 
-void WireEquipment(Brimtal& context, StartupHooks& hooks, TopMenu& menu) {
+void WireEquipment(Brimtal& context, StartupHooks& hooks, TopMenu& menu,
+                   frmEquipment::InsertionLossOpener openInsertionLoss) {
   hooks.loadEquipment = [&context](const std::string& path) {
     return EquipmentLoader(context.host, context.equip, context.sigGen, context.meter, context.pm,
                            *context.bus)
         .LoadEquipment(path);
   };
-  menu.SetActivity(TopMenu::Activity::ConfigSys, [&context](TopMenu& callingForm) -> QWidget* {
-    return frmEquipment::OpenFrom(context, callingForm);
-  });
+  menu.SetActivity(TopMenu::Activity::ConfigSys,
+                   [&context, openInsertionLoss](TopMenu& callingForm) -> QWidget* {
+                     return frmEquipment::OpenFrom(context, callingForm, openInsertionLoss);
+                   });
 }
 
 }  // namespace brimtal

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,13 @@ class frmEquipment : public QMainWindow {
 
   // The main menu's "Configure System": a window of its own (no owner), discarded when it
   // closes, that shows callingForm again then.
-  static frmEquipment* OpenFrom(Brimtal& context, QWidget& callingForm);
+  // openInsertionLoss: what Utilities > Insertion Loss opens (disabled without it).
+  using InsertionLossOpener = std::function<void(frmEquipment& caller)>;
+  static frmEquipment* OpenFrom(Brimtal& context, QWidget& callingForm,
+                                InsertionLossOpener openInsertionLoss = {});
+  void SetInsertionLossOpener(InsertionLossOpener open);
+  // Shows the window on one of its pages.
+  void ShowPage(int page);
 
   // The window to show again when this one closes.
   void SetCallingForm(QWidget* form) { callingForm_ = form; }
@@ -103,6 +110,7 @@ class frmEquipment : public QMainWindow {
 
 // Wires the configuration into the program: the start-up puts the equipment file in force
 // without any window, and the main menu's "Configure System" opens the window.
-void WireEquipment(Brimtal& context, StartupHooks& hooks, TopMenu& menu);
+void WireEquipment(Brimtal& context, StartupHooks& hooks, TopMenu& menu,
+                   frmEquipment::InsertionLossOpener openInsertionLoss = {});
 
 }  // namespace brimtal

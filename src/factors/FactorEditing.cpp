@@ -70,6 +70,48 @@ std::vector<FactorCells> FactorTableCells(InterpClass& table) {
   return cells;
 }
 
+bool IsEmptyFactorRow(const FactorCells& row) {
+  return vbtext::Trim(row.freq).empty() && vbtext::Trim(row.value).empty();
+}
+
+std::vector<int> RowsThatAreNotPoints(const std::vector<FactorCells>& rows) {
+  std::vector<int> named;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!IsEmptyFactorRow(rows[i]) && !FactorGridLine(rows[i].freq, rows[i].value)) {
+      named.push_back(static_cast<int>(i) + 1);
+    }
+  }
+  return named;
+}
+
+std::string RowsNotSavedMessage(const std::vector<int>& rows) {
+  constexpr std::size_t kNamed = 10;
+  std::string list;
+  for (std::size_t i = 0; i < rows.size() && i < kNamed; ++i) {
+    if (i > 0) list += i + 1 == rows.size() ? " and " : ", ";
+    list += std::to_string(rows[i]);
+  }
+  if (rows.size() > kNamed) list += " and " + std::to_string(rows.size() - kNamed) + " more";
+  const bool one = rows.size() == 1;
+  return std::string("Nothing was saved: ") + (one ? "row " : "rows ") + list +
+         (one ? " does" : " do") +
+         " not hold two numbers, a frequency and a factor, and would be left out of the "
+         "file.\r\rRetry goes to row " +
+         std::to_string(rows.empty() ? 0 : rows.front()) +
+         " to mend it; Cancel goes back to editing.";
+}
+
+bool FactorRowsDiffer(const std::vector<FactorCells>& a, const std::vector<FactorCells>& b) {
+  auto filled = [](const std::vector<FactorCells>& rows) {
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const FactorCells& row : rows) {
+      if (!IsEmptyFactorRow(row)) kept.emplace_back(row.freq, row.value);
+    }
+    return kept;
+  };
+  return filled(a) != filled(b);
+}
+
 std::optional<std::string> FactorGridLine(std::string_view freqText, std::string_view valueText) {
   if (!IsFactorNumber(freqText) || !IsFactorNumber(valueText)) return std::nullopt;
   return std::string(freqText) + ", " + std::string(valueText);

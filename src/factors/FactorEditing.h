@@ -45,6 +45,20 @@ struct FactorCells {
 // frequency, 7 for the 32-bit value), in plain digits so that saving keeps every point.
 std::vector<FactorCells> FactorTableCells(InterpClass& table);
 
+// A row with nothing but blanks in both cells; a save passes over it.
+bool IsEmptyFactorRow(const FactorCells& row);
+// The rows, counted from 1, that hold something but not two numbers: a save would leave them
+// out of the file.
+std::vector<int> RowsThatAreNotPoints(const std::vector<FactorCells>& rows);
+// The message that names them (the first ten, then how many more) before anything is written.
+std::string RowsNotSavedMessage(const std::vector<int>& rows);
+// True when the two grids would not save the same lines: their rows that are not empty differ.
+bool FactorRowsDiffer(const std::vector<FactorCells>& a, const std::vector<FactorCells>& b);
+// Asked before Load, New or Exit drop edits that are not saved (Yes saves, No drops them,
+// Cancel keeps editing).
+inline constexpr const char* kUnsavedFactorsQuestion =
+    "The factor table has changes that are not saved. Save them?";
+
 // The line a grid row is saved as ("freq, value", the cell texts exactly as typed), or nothing
 // when either text is not a number.
 std::optional<std::string> FactorGridLine(std::string_view freqText, std::string_view valueText);

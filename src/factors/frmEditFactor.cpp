@@ -1,6 +1,7 @@
 // The factor editor window.
 #include "factors/frmEditFactor.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <filesystem>
@@ -40,6 +41,7 @@ frmEditFactor::frmEditFactor(Host& host, std::string factorsDir, QWidget* parent
   editor->setObjectName(QStringLiteral("txtCellEdit"));
   grid_->SetupFlexGrid(ui_->grdFactors, editor, ui_->lblCell, QStringLiteral("Item#"),
                        {QString(), QStringLiteral("Freq"), QStringLiteral("Factor")});
+  connect(ui_->mnuFileNew, &QAction::triggered, this, &frmEditFactor::New);
   connect(ui_->mnuFileLoad, &QAction::triggered, this, &frmEditFactor::LoadFile);
   connect(ui_->mnuFileSave, &QAction::triggered, this, &frmEditFactor::Save);
   connect(ui_->mnuFileSaveAs, &QAction::triggered, this, &frmEditFactor::SaveAs);
@@ -86,7 +88,34 @@ void frmEditFactor::SetFilePath(const std::string& path) {
   ui_->mnuFileSave->setText(QStringLiteral("&Save ") + MenuPath(path));
 }
 
+std::vector<FactorCells> frmEditFactor::GridRows() const {
+  std::vector<FactorCells> rows;
+  for (int r = 1; r < grid_->Rows(); ++r) {
+    rows.push_back({grid_->CellText(r, 1).toStdString(), grid_->CellText(r, 2).toStdString()});
+  }
+  return rows;
+}
+
+bool frmEditFactor::EditsMayBeDropped() {
+  if (!FactorRowsDiffer(savedRows_, GridRows())) return true;
+  switch (host_.MsgBox(kUnsavedFactorsQuestion, MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    case MsgAnswer::Yes: return Save();
+    case MsgAnswer::No: return true;
+    default: return false;
+  }
+}
+
+void frmEditFactor::New() {
+  if (!EditsMayBeDropped()) return;
+  grid_->LoadRows({});
+  savedRows_.clear();
+  path_.clear();
+  setWindowTitle(QStringLiteral("File: (none)"));
+  ui_->mnuFileSave->setText(QStringLiteral("&Save"));
+}
+
 void frmEditFactor::LoadFile() {
+  if (!EditsMayBeDropped()) return;
   const std::string path = PickFile(host_, false, kFactorFileFilter, "Select Factor File",
                                     preferredPattern_, DialogFolder());
   if (path.empty()) return;
@@ -97,34 +126,54 @@ void frmEditFactor::LoadFile() {
   }
   SetFilePath(path);
   QList<QStringList> rows;
-  for (const FactorCells& point : FactorTableCells(table)) {
-    rows.append({Q(point.freq), Q(point.value)});
-  }
+  savedRows_ = FactorTableCells(table);
+  for (const FactorCells& point : savedRows_) rows.append({Q(point.freq), Q(point.value)});
   grid_->LoadRows(rows);
 }
 
-void frmEditFactor::Save() {
-  if (path_.empty()) {
-    SaveAs();
-  } else {
-    SaveGrid();
-  }
+bool frmEditFactor::Save() {
+  return path_.empty() ? SaveAs() : SaveGrid();
 }
 
-void frmEditFactor::SaveAs() {
+bool frmEditFactor::SaveAs() {
+  // The rows are looked at before a name is asked for: nothing is written short.
+  if (!RowsAreSavable()) return false;
   const std::string path = PickFile(host_, true, kFactorFileFilter, "Select filename",
                                     preferredPattern_, DialogFolder());
-  if (path.empty()) return;
+  if (path.empty()) return false;
   SetFilePath(path);
-  SaveGrid();
+  return SaveGrid();
 }
 
-void frmEditFactor::SaveGrid() {
-  std::vector<FactorCells> rows;
-  for (int r = 1; r < grid_->Rows(); ++r) {
-    rows.push_back({grid_->CellText(r, 1).toStdString(), grid_->CellText(r, 2).toStdString()});
+bool frmEditFactor::RowsAreSavable() {
+  const std::vector<FactorCells> rows = GridRows();
+  const std::vector<int> named = RowsThatAreNotPoints(rows);
+  if (named.empty()) return true;
+  const MsgAnswer answer =
+      host_.MsgBox(RowsNotSavedMessage(named), MsgButtons::RetryCancel, MsgIcon::Exclamation);
+  if (answer == MsgAnswer::Retry) {
+    // The first of them, on its first cell that is not a number.
+    const FactorCells& row = rows[static_cast<std::size_t>(named.front() - 1)];
+    grid_->SetCurrentCell(named.front(), IsFactorNumber(row.freq) ? 2 : 1);
+    ui_->grdFactors->setFocus();
   }
-  SaveFactorGrid(host_, path_, rows);
+  return false;
+}
+
+bool frmEditFactor::SaveGrid() {
+  if (!RowsAreSavable()) return false;
+  const std::vector<FactorCells> rows = GridRows();
+  if (!SaveFactorGrid(host_, path_, rows)) return false;
+  savedRows_ = rows;
+  return true;
+}
+
+void frmEditFactor::closeEvent(QCloseEvent* event) {
+  if (!EditsMayBeDropped()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 }  // namespace brimtal

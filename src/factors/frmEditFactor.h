@@ -5,6 +5,9 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "factors/FactorEditing.h"
 
 namespace Ui {
 class frmEditFactor;
@@ -36,12 +39,23 @@ class frmEditFactor : public QMainWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Exit and the close box ask before edits that are not saved are dropped.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void New();
   void LoadFile();
-  void Save();
-  void SaveAs();
-  void SaveGrid();
+  // True when the grid was written.
+  bool Save();
+  bool SaveAs();
+  bool SaveGrid();
+  // False after naming the rows that hold something but not two numbers (Retry goes to the
+  // first of them); nothing is written then.
+  bool RowsAreSavable();
+  // True when the grid holds nothing that is not saved, or the operator chose to save it (and
+  // it was saved) or to drop it.
+  bool EditsMayBeDropped();
+  std::vector<FactorCells> GridRows() const;
   void SetFilePath(const std::string& path);
   std::string DialogFolder();
 
@@ -52,6 +66,8 @@ class frmEditFactor : public QMainWindow {
   std::string path_;
   std::string preferredPattern_;
   std::unique_ptr<EditGrid> grid_;
+  // The rows as last loaded or saved, to tell edits that are not saved.
+  std::vector<FactorCells> savedRows_;
 };
 
 }  // namespace brimtal

@@ -59,7 +59,7 @@ inline const DefinitionFileKind kSigGenFiles{"Signal Generator File: ",
                                              "*.sg",
                                              "frmSigGen"};
 
-class SigGen : public DefinedInstrument {
+class SigGen final : public DefinedInstrument {
  public:
   static constexpr float kNoLevel = -999;
   static constexpr const char* kDeviceName = "SigGen";

@@ -24,18 +24,23 @@ std::string ChooseFactorFile(Host& host) {
 
 }  // namespace
 
-InterpSession::InterpSession(Host& host) : host_(host), table_(host) {}
+InterpSession::InterpSession(Host& host)
+    : host_(host), table_(std::make_unique<InterpClass>(host)) {}
 
 void InterpSession::ShowRange() {
-  fromText_ = vbtext::GeneralText(table_.MinFreq());
-  toText_ = vbtext::GeneralText(table_.MaxFreq());
+  fromText_ = vbtext::GeneralText(table_->MinFreq());
+  toText_ = vbtext::GeneralText(table_->MaxFreq());
 }
 
 bool InterpSession::New() {
   const std::string path = ChooseFactorFile(host_);
   if (path.empty()) return false;
   lastPath_ = path;
-  if (table_.InitInterp(path) != 1) return false;
+  // The new file is read beside the table in use, which a file that does not read leaves as
+  // it was, with its caption and range.
+  auto table = std::make_unique<InterpClass>(host_);
+  if (table->InitInterp(path) != 1) return false;
+  table_ = std::move(table);
   caption_ = FileNameOfPath(path);
   ShowRange();
   return true;
@@ -45,7 +50,7 @@ bool InterpSession::Include() {
   const std::string path = ChooseFactorFile(host_);
   if (path.empty()) return false;
   lastPath_ = path;
-  if (table_.IncludeInterp(path) != 1) return false;
+  if (table_->IncludeInterp(path) != 1) return false;
   caption_ += "-" + FileNameOfPath(path);
   ShowRange();
   return true;
@@ -56,7 +61,7 @@ bool InterpSession::SaveAs() {
   if (path.empty()) return false;
   lastPath_ = path;
   caption_ = path;
-  return table_.SaveFile(path) == 1;
+  return table_->SaveFile(path) == 1;
 }
 
 void InterpSession::Print() {
@@ -70,7 +75,7 @@ void InterpSession::Print() {
     ShowFileError(host_, FileError{e.Number(), e.what()}, "mnuFilePrint", lastPath_);
     return;
   }
-  if (printer != nullptr) table_.PrintTable(*printer);
+  if (printer != nullptr) table_->PrintTable(*printer);
 }
 
 std::optional<std::string> InterpSession::Interpolate(const std::string& freqText, bool logarithmic,
@@ -87,7 +92,7 @@ std::optional<std::string> InterpSession::Interpolate(const std::string& freqTex
   float value = 0;
   const int mode = logarithmic ? kInterpLogarithmic : kInterpLinear;
   const int rule = emission ? kStepLowerValue : kStepHigherValue;
-  if (table_.InterpVal(*freq, value, mode, rule) != 1) return "N/A";
+  if (table_->InterpVal(*freq, value, mode, rule) != 1) return "N/A";
   return vbtext::Format(value, DecimalPlacesPattern(decimalPlaces_));
 }
 

@@ -2,6 +2,7 @@
 // the interpolation of a typed frequency and the texts the windows show.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,8 @@ class InterpSession {
 
   // File menu commands; each asks for its file (or printer) through the host. A cancelled
   // dialog ends the command without a word and changes nothing.
-  // New reads a factor file into the table, replacing it; true on success.
+  // New reads a factor file into a new table, which replaces the one in use when it reads;
+  // true on success. A file that does not read leaves the table, caption and range as they were.
   bool New();
   // Include adds a factor file to the table over the common range; true on success.
   bool Include();
@@ -34,8 +36,8 @@ class InterpSession {
   void AskDecimalPlaces();
   int DecimalPlaces() const { return decimalPlaces_; }
 
-  bool HasTable() const { return table_.HasTable(); }
-  InterpClass& Table() { return table_; }
+  bool HasTable() const { return table_->HasTable(); }
+  InterpClass& Table() { return *table_; }
   // Caption of the main window: "Interp", then the file names or the saved path.
   const std::string& Caption() const { return caption_; }
   // Lowest and highest frequency of the table as the From and To boxes show them.
@@ -48,7 +50,7 @@ class InterpSession {
   void ShowRange();
 
   Host& host_;
-  InterpClass table_;
+  std::unique_ptr<InterpClass> table_;
   int decimalPlaces_ = 2;
   std::string caption_ = "Interp";
   std::string fromText_;

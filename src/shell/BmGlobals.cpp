@@ -2,6 +2,9 @@
 // placement.
 #include "shell/BmGlobals.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "shell/FileIo.h"
@@ -87,14 +90,33 @@ std::optional<ScreenPoint> PlaceWindowPosition(std::string_view position, int wi
   const double left = vbtext::Val(position.substr(0, comma));
   const double top =
       comma == std::string_view::npos ? 0.0 : vbtext::Val(position.substr(comma + 1));
+  // No screen is this large: such a position was never the window's, and is ignored as if none
+  // were stored.
+  if (!(std::fabs(left) <= kSanePositionLimit && std::fabs(top) <= kSanePositionLimit)) {
+    return std::nullopt;
+  }
   const ScreenPoint stored{static_cast<int>(vbtext::RoundHalfEven(left)),
                            static_cast<int>(vbtext::RoundHalfEven(top))};
-  const bool offScreen = stored.x < screen.x || stored.y < screen.y ||
-                         stored.x + width > screen.x + screen.width ||
-                         stored.y + height > screen.y + screen.height;
+  // In 64 bits, so that no sum of a position and a size can overflow.
+  const std::int64_t x = stored.x;
+  const std::int64_t y = stored.y;
+  const bool offScreen = x < screen.x || y < screen.y ||
+                         x + width > std::int64_t{screen.x} + screen.width ||
+                         y + height > std::int64_t{screen.y} + screen.height;
   if (!offScreen) return stored;
   return ScreenPoint{screen.x + (screen.width - width) / 2,
                      screen.y + (screen.height - height) / 2};
+}
+
+ScreenRect KeepOnScreen(const ScreenRect& window, const ScreenRect& screen) {
+  ScreenRect placed = window;
+  placed.width = std::clamp(window.width, 0, std::max(screen.width, 0));
+  placed.height = std::clamp(window.height, 0, std::max(screen.height, 0));
+  const std::int64_t right = std::int64_t{screen.x} + screen.width - placed.width;
+  const std::int64_t bottom = std::int64_t{screen.y} + screen.height - placed.height;
+  placed.x = static_cast<int>(std::clamp<std::int64_t>(window.x, screen.x, right));
+  placed.y = static_cast<int>(std::clamp<std::int64_t>(window.y, screen.y, bottom));
+  return placed;
 }
 
 }  // namespace brimtal

@@ -66,10 +66,17 @@ struct ScreenRect {
   int height = 0;
 };
 
+// Stored window coordinates beyond this many pixels are no window's position.
+inline constexpr double kSanePositionLimit = 1'000'000;
+
 // Where a window of the given size goes for a stored position "left,top": nothing for texts of
-// two characters or less (the window stays put); the screen's centre when it would lie partly
-// off the screen; otherwise the stored place.
+// two characters or less, or for coordinates beyond kSanePositionLimit (the window stays put);
+// the screen's centre when it would lie partly off the screen; otherwise the stored place.
 std::optional<ScreenPoint> PlaceWindowPosition(std::string_view position, int width, int height,
                                                const ScreenRect& screen);
+
+// A window's place moved as little as needed to lie wholly on the screen: its size cut to the
+// screen's, then its left and top kept within the screen's edges.
+ScreenRect KeepOnScreen(const ScreenRect& window, const ScreenRect& screen);
 
 }  // namespace brimtal

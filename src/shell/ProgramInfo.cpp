@@ -1,8 +1,6 @@
 // --version and --help.
 #include "shell/ProgramInfo.h"
 
-#include "Version.h"
-
 namespace brimtal {
 
 InfoOption FindInfoOption(const std::vector<std::string>& args) {
@@ -11,10 +9,6 @@ InfoOption FindInfoOption(const std::vector<std::string>& args) {
     if (arg == "--help") return InfoOption::Help;
   }
   return InfoOption::None;
-}
-
-std::string VersionLine(const std::string& program) {
-  return program + " " + kVersionText;
 }
 
 }  // namespace brimtal

@@ -1,4 +1,5 @@
-// The options every program answers before it does anything else: --version and --help.
+// The options every program answers before it does anything else: --version and --help (what
+// --version prints is ProgramVersionText of shell/PrintFooter.h).
 #pragma once
 
 #include <string>
@@ -10,8 +11,5 @@ enum class InfoOption { None, Version, Help };
 
 // The first "--version" or "--help" among the arguments (without the program name).
 InfoOption FindInfoOption(const std::vector<std::string>& args);
-
-// The program's name, a blank and the version: "brimtal 1.1.0".
-std::string VersionLine(const std::string& program);
 
 }  // namespace brimtal

@@ -3,6 +3,7 @@
 
 #include <SimpleIni.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +262,9 @@ std::int16_t LeadingInteger(const std::string& text) {
   return static_cast<std::int16_t>(value);
 }
 
+// 2^63: a number of this magnitude or more has no 64-bit integer to round to.
+constexpr double kBeyondInteger = 9223372036854775808.0;
+
 // A value written to a line-based file ends at its first line break, as reading it back would.
 std::string SingleLine(const std::string& value) {
   return value.substr(0, value.find_first_of("\r\n"));
@@ -315,8 +319,9 @@ std::int16_t clsSetting::GetSettingInt(const std::string& section, const std::st
                      return text.empty() ? defaultValue : LeadingInteger(text);
                    }
                    if (!value) return defaultValue;
+                   // A number no integer conversion can take is refused as no number is.
                    const auto number = vbtext::ToNumber(*value);
-                   if (!number) return 0;
+                   if (!number || !(std::fabs(*number) < kBeyondInteger)) return 0;
                    const std::int64_t rounded = vbtext::RoundHalfEven(*number);
                    return LeadingInteger(std::to_string(rounded));
                  });

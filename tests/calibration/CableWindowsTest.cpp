@@ -1,10 +1,12 @@
 // The insertion-loss windows on the simulated bench: the set-up's rules and Start checks, then
 // a direct and an insert run shown in the list and the plot, the refused close while running,
 // and Save.
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
@@ -12,7 +14,12 @@
 #include "calibration/frmCblSetup.h"
 #include "calibration/frmRunCablCal.h"
 #include "calibration/ui/LossPlot.h"
+#include "equipment/EquipmentLoader.h"
+#include "equipment/frmEquipment.h"
 #include "factors/InterpClass.h"
+#include "instruments/script/ParseReply.h"
+#include "shell/Brimtal.h"
+#include "shell/ScriptedHost.h"
 #include "support/BenchRunRig.h"
 #include "support/TestFiles.h"
 
@@ -63,6 +70,41 @@ class CableWindowsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void theConfigurationWindowOpensTheKeptSetupWindowAndGetsItBack() {
+    test::TempDir dir;
+    VirtualClock clock;
+    ScriptedHost host{&clock};
+    FixedWallClock wall;
+    Brimtal context{host, clock, wall, ProgramPaths{dir.Path().string(), "brimtal", dir.File("c")}};
+    context.script = CreateScriptEngine();
+    InsertionLossSeat seat(context);
+    frmEquipment equipment(context);
+    auto* item = Control<QAction>(equipment, "mnuUtilInsertionLoss");
+    QVERIFY(!item->isEnabled());
+    equipment.SetInsertionLossOpener([&seat](frmEquipment& caller) { seat.Open(caller); });
+    QVERIFY(item->isEnabled());
+    equipment.show();
+    item->trigger();
+    frmCblSetup* setup = seat.Window();
+    QVERIFY(setup != nullptr);
+    QVERIFY(setup->isVisible());
+    QVERIFY(!equipment.isVisible());
+    // What was typed stays for the next opening.
+    Control<QLineEdit>(*setup, "txtStartFreq")->setText("2.5");
+    QTest::mouseClick(Control<QPushButton>(*setup, "cmdExit"), Qt::LeftButton);
+    QVERIFY(equipment.isVisible());
+    QVERIFY(!setup->isVisible());
+    item->trigger();
+    QCOMPARE(seat.Window(), setup);
+    QCOMPARE(Control<QLineEdit>(*setup, "txtStartFreq")->text(), QString("2.5"));
+    // Start without instruments in the configuration sends the operator back to its first page.
+    QTest::mouseClick(Control<QPushButton>(*setup, "cmdStart"), Qt::LeftButton);
+    QCOMPARE(host.MessageTexts().back(),
+             std::string("The signal generator and meter must both be selected"));
+    QVERIFY(equipment.isVisible());
+    QCOMPARE(Control<QTabWidget>(equipment, "tabSetup")->currentIndex(), 0);
+  }
+
   void steppingOptionsEnableTheirBoxesAndTypingChoosesTheOption() {
     SetupWindow w;
     QVERIFY(w.Option("optLogStep")->isChecked());

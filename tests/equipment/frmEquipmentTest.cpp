@@ -367,6 +367,7 @@ class frmEquipmentTest : public QObject {
                                 << kOutOfRange;
     QTest::newRow("band 230.1") << "txtIfiBandSwitch" << 2 << true << false << "230.1"
                                 << kOutOfRange;
+    QTest::newRow("band 250") << "txtIfiBandSwitch" << 2 << true << false << "250" << kOutOfRange;
     QTest::newRow("band MHz") << "txtIfiBandSwitch" << 2 << true << false << "MHz" << kNotNumber;
     QTest::newRow("generic amplifier") << "txtIfiBandSwitch" << 2 << false << false << "abc"
                                        << "";
@@ -382,6 +383,8 @@ class frmEquipmentTest : public QObject {
     r.LoadBench();
     if (meterless) r.context.equip.SetMeterFile("");
     auto w = r.Open();
+    const EquipmentConfig before = r.context.equip.Config();
+    const PowerMeterDef pmBefore = r.context.pm.PmGetDefinition();
     ShowTab(*w, 2);
     ClickOption(*w, ifi ? "optIFIAmp" : "optGenericAmp");
     ShowTab(*w, tab);
@@ -402,6 +405,16 @@ class frmEquipmentTest : public QObject {
     QCOMPARE(CurrentTab(*w), tab);
     QCOMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(edit->selectedText(), text);
+    // A refused value reaches neither the record nor a driver, nor does any other entry.
+    const EquipmentConfig& after = r.context.equip.Config();
+    QCOMPARE(after.SigGenAddr, before.SigGenAddr);
+    QCOMPARE(after.MeterAddr, before.MeterAddr);
+    QCOMPARE(after.PwrMtrAddr, before.PwrMtrAddr);
+    QCOMPARE(after.AmpBandSwitchFreq, before.AmpBandSwitchFreq);
+    QCOMPARE(after.PmBandSwitchFreq, before.PmBandSwitchFreq);
+    QCOMPARE(r.context.sigGen.SigGenAddress(), before.SigGenAddr);
+    QCOMPARE(r.context.meter.MeterAddress(), before.MeterAddr);
+    QVERIFY(r.context.pm.PmGetDefinition() == pmBefore);
   }
 
   void acceptedEntriesReachTheConfigurationAndTheDrivers() {

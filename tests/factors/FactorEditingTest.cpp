@@ -109,5 +109,20 @@ TEST(FactorEditing, FailedSaveShowsTheErrorAndKeepsTheFile) {
   EXPECT_EQ(host.Messages()[0].title, "Error");
 }
 
+TEST(FactorEditing, RowsThatAreNotPointsAreNamedAndEditsTold) {
+  EXPECT_EQ(RowsNotSavedMessage({7}),
+            std::string("Nothing was saved: row 7 does not hold two numbers, a frequency and a "
+                        "factor, and would be left out of the file.\r\rRetry goes to row 7 to "
+                        "mend it; Cancel goes back to editing."));
+  const std::vector<int> many{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_TRUE(RowsNotSavedMessage(many).starts_with(
+      "Nothing was saved: rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more do not hold"));
+  const std::vector<FactorCells> rows{{"10", "1"},  {" ", ""},   {"", "2"},
+                                      {"1e3", "1"}, {"20", "-"}, {"20", " 3 "}};
+  EXPECT_EQ(RowsThatAreNotPoints(rows), (std::vector<int>{3, 4, 5}));
+  EXPECT_FALSE(FactorRowsDiffer({{"1", "2"}, {"", ""}}, {{"", " "}, {"1", "2"}}));
+  EXPECT_TRUE(FactorRowsDiffer({{"1", "2"}}, {{"1", "2.0"}}));
+}
+
 }  // namespace
 }  // namespace brimtal

@@ -6,15 +6,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 
 #include "factors/EditGrid.h"
 #include "factors/FactorEditing.h"
 #include "factors/frmEditFactor.h"
+#include "shell/QtHost.h"
 #include "shell/ScriptedHost.h"
+#include "shell/frmHelp.h"
 #include "support/TestFiles.h"
 
 namespace brimtal {
@@ -377,12 +381,7 @@ class FactorEditorTest : public QObject {
     e.Key(Qt::Key_Return);
     e.Type("1.50");
     e.Key(Qt::Key_Return);
-    e.Type("200");
-    e.Key(Qt::Key_Return);
-    e.Key(Qt::Key_Return);  // no factor: the row is left out
-    e.Type("250");
-    e.Key(Qt::Key_Return);
-    e.Type("n/a");
+    e.Key(Qt::Key_Return);  // an empty row is passed over
     e.Key(Qt::Key_Return);
     e.Type("0.15");
     e.Key(Qt::Key_Return);
@@ -397,6 +396,154 @@ class FactorEditorTest : public QObject {
     QCOMPARE(test::ReadFileBytes(path), std::string("150, 1.50\r\n0.15, -3\r\n"));
     QCOMPARE(e.window.windowTitle(), QString::fromStdString("File: " + path));
     QCOMPARE(e.window.FilePath(), path);
+    QVERIFY(e.host.Messages().empty());
+  }
+
+  // A row that holds something but not two numbers is never dropped without a word: the save
+  // names it and writes nothing; Retry goes to it, Cancel leaves the cell where it is.
+  void savingNamesTheRowsThatAreNotTwoNumbers() {
+    test::TempDir dir;
+    const std::string path = dir.File("coupler.fac");
+    test::WriteFileBytes(path, "10, 1\r\n20, 2\r\n");
+    Editor e(dir.Path().string());
+    e.host.QueueFile(path);
+    e.window.findChild<QAction*>("mnuFileLoad")->trigger();
+    // Row 2's factor gets a typo, row 4 a frequency alone; row 3 stays empty.
+    e.Click(2, 2);
+    e.Type("39.8l");
+    e.Key(Qt::Key_Return);
+    e.Key(Qt::Key_Return);
+    e.Key(Qt::Key_Return);
+    e.Type("30");
+    e.Key(Qt::Key_Return);
+    const std::string message =
+        "Nothing was saved: rows 2 and 4 do not hold two numbers, a frequency and a factor, and "
+        "would be left out of the file.\r\rRetry goes to row 2 to mend it; Cancel goes back to "
+        "editing.";
+
+    e.host.QueueAnswer(MsgAnswer::Cancel);
+    QTest::keyClick(&e.window, Qt::Key_F, Qt::AltModifier);
+    QMenu* file = Child<QMenu>(&e.window, "mnuFile");
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, Qt::Key_S);
+    ASSERT_MESSAGES(e.host, 1);
+    QCOMPARE(e.host.Messages()[0].text, message);
+    QVERIFY(e.host.Messages()[0].buttons == MsgButtons::RetryCancel);
+    QVERIFY(e.host.Messages()[0].icon == MsgIcon::Exclamation);
+    QCOMPARE(test::ReadFileBytes(path), std::string("10, 1\r\n20, 2\r\n"));
+    QCOMPARE(e.Current(), QPoint(4, 2));  // Cancel: editing goes on where it was
+
+    // Save As names them before it asks for a name.
+    e.host.QueueAnswer(MsgAnswer::Retry);
+    e.window.findChild<QAction*>("mnuFileSaveAs")->trigger();
+    ASSERT_MESSAGES(e.host, 2);
+    QCOMPARE(e.host.FileRequests().size(), size_t(1));  // only the Load's
+    QCOMPARE(e.Current(), QPoint(2, 2));                // Retry: on the cell to mend
+    QCOMPARE(QApplication::focusWidget(), e.grid);
+
+    e.Type("39.8");
+    e.Key(Qt::Key_Return);
+    e.Click(4, 2);
+    e.Type("3");
+    e.Key(Qt::Key_Return);
+    e.window.findChild<QAction*>("mnuFileSave")->trigger();
+    ASSERT_MESSAGES(e.host, 2);
+    QCOMPARE(test::ReadFileBytes(path), std::string("10, 1\r\n20, 39.8\r\n30, 3\r\n"));
+  }
+
+  // The real message box names the rows in full, and its Retry button goes to the first.
+  void theRealMessageShowsTheRowsAndRetryGoesToThem() {
+    QtHost host("Brimtal");
+    frmEditFactor window(host, "/lab/factors");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* grid = Child<QTableWidget>(&window, "grdFactors");
+    window.Grid().AddRow();
+    window.Grid().AddRow();
+    const QList<QStringList> rows{{"10", "1.2"}, {"20", "39.8l"}, {"30", "4"}};
+    for (int r = 0; r < rows.size(); ++r) {
+      grid->item(r, 0)->setText(rows[r][0]);
+      grid->item(r, 1)->setText(rows[r][1]);
+    }
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+      QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      shown = box->text();
+      const QByteArray folder = qgetenv("BRIMTAL_SCREENSHOT_DIR");
+      if (!folder.isEmpty())
+        box->grab().save(QString::fromUtf8(folder) + "/frmEditFactor-rows.png");
+      box->button(QMessageBox::Retry)->click();
+    });
+    window.findChild<QAction*>("mnuFileSave")->trigger();
+    QVERIFY(shown.contains("row 2 does not hold two numbers"));
+    QVERIFY(shown.contains("Retry goes to row 2"));
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->currentColumn(), 1);
+    QVERIFY(window.FilePath().empty());  // nothing was asked or written
+  }
+
+  // Exit, Load and New ask before edits that are not saved are dropped: Yes saves, No drops
+  // them, Cancel keeps editing.
+  void unsavedEditsAreAskedAboutBeforeTheyAreDropped_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    for (const char* command : {"exit", "load", "new"}) {
+      for (auto [name, answer] : {std::pair{"yes", MsgAnswer::Yes}, std::pair{"no", MsgAnswer::No},
+                                  std::pair{"cancel", MsgAnswer::Cancel}}) {
+        QTest::newRow((std::string(command) + " " + name).c_str())
+            << QString(command) << static_cast<int>(answer);
+      }
+    }
+  }
+  void unsavedEditsAreAskedAboutBeforeTheyAreDropped() {
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    test::TempDir dir;
+    const std::string path = dir.File("loss.los");
+    const std::string other = dir.File("other.los");
+    test::WriteFileBytes(path, "10, 1\r\n20, 2\r\n");
+    test::WriteFileBytes(other, "1, 5\r\n2, 6\r\n");
+    Editor e(dir.Path().string());
+    e.host.QueueFile(path);
+    e.window.findChild<QAction*>("mnuFileLoad")->trigger();
+    e.Click(1, 2);
+    e.Type("1.5");
+    e.Key(Qt::Key_Return);
+
+    const auto given = static_cast<MsgAnswer>(answer);
+    e.host.QueueAnswer(given);
+    if (command == "load" && given != MsgAnswer::Cancel) e.host.QueueFile(other);
+    QTest::keyClick(&e.window, Qt::Key_F, Qt::AltModifier);
+    QMenu* file = Child<QMenu>(&e.window, "mnuFile");
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, command == "exit"   ? Qt::Key_X
+                          : command == "load" ? Qt::Key_L
+                                              : Qt::Key_N);
+
+    ASSERT_MESSAGES(e.host, 1);
+    QCOMPARE(e.host.Messages()[0].text,
+             std::string("The factor table has changes that are not saved. Save them?"));
+    QVERIFY(e.host.Messages()[0].buttons == MsgButtons::YesNoCancel);
+    QCOMPARE(test::ReadFileBytes(path),
+             std::string(given == MsgAnswer::Yes ? "10, 1.5\r\n20, 2\r\n" : "10, 1\r\n20, 2\r\n"));
+    const bool stays = given == MsgAnswer::Cancel;
+    if (command == "exit") {
+      QCOMPARE(e.window.isVisible(), stays);
+    } else if (command == "load") {
+      QCOMPARE(e.window.FilePath(), stays ? path : other);
+      QCOMPARE(e.grid->item(0, 1)->text(), stays ? QString("1.5") : QString("5"));
+    } else {
+      QCOMPARE(e.window.FilePath(), stays ? path : std::string());
+      QCOMPARE(e.Cells(), stays ? (QList<QStringList>{{"10", "1.5"}, {"20", "2"}, {"", ""}})
+                                : (QList<QStringList>{{"", ""}}));
+      if (!stays) QCOMPARE(e.window.windowTitle(), QString("File: (none)"));
+    }
+    // What was saved or dropped is asked about no more.
+    if (!stays && command != "exit") {
+      e.window.findChild<QAction*>("mnuFileNew")->trigger();
+      ASSERT_MESSAGES(e.host, 1);
+    }
   }
 
   void failedLoadChangesNothing() {
@@ -405,14 +552,17 @@ class FactorEditorTest : public QObject {
     test::WriteFileBytes(bad, "1, 2\r\n2, 3\r\nnot data\r\n");
     Editor e(dir.Path().string());
     e.Fill({{"5", "6"}});
+    e.host.QueueAnswer(MsgAnswer::No);  // the typed row may go
     e.host.QueueFile(bad);
+    e.host.QueueAnswer(MsgAnswer::No);
     e.host.QueueFile("");  // cancelled
     QAction* load = e.window.findChild<QAction*>("mnuFileLoad");
     load->trigger();
     load->trigger();
-    QCOMPARE(e.host.MessageTexts(), (std::vector<std::string>{"Bad data in calibration file",
-                                                              "error loading factor file"}));
-    QVERIFY(e.host.Messages()[1].icon == MsgIcon::None);
+    QCOMPARE(e.host.MessageTexts(),
+             (std::vector<std::string>{kUnsavedFactorsQuestion, "Bad data in calibration file",
+                                       "error loading factor file", kUnsavedFactorsQuestion}));
+    QVERIFY(e.host.Messages()[2].icon == MsgIcon::None);
     QCOMPARE(e.Cells(), (QList<QStringList>{{"5", "6"}}));
     QCOMPARE(e.window.windowTitle(), QString("File: (none)"));
     QVERIFY(e.window.FilePath().empty());
@@ -432,11 +582,37 @@ class FactorEditorTest : public QObject {
     QCOMPARE(e.Cells(), (QList<QStringList>{{"1", "2"}}));
   }
 
+  // Help asked for from a window at the top of the screen opens wholly on the screen, its
+  // title bar included, although centring it over the caller would put it above the top.
+  void helpOpensWhollyOnTheScreenNearItsTopEdge() {
+    Editor e;
+    const QRect area = e.window.screen()->availableGeometry();
+    e.window.resize(300, 200);
+    e.window.move(area.right() - 320, area.top());
+    QTest::keyClick(&e.window, Qt::Key_F1);
+    frmHelp* help = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<frmHelp*>(widget)) help = found;
+    }
+    QVERIFY(help != nullptr);
+    QVERIFY(help->isVisible());
+    const QRect frame = help->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QString("help at %1,%2 %3x%4 on %5x%6")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
+    help->close();
+  }
+
   void exitClosesTheWindow() {
     Editor e;
     QVERIFY(e.window.isVisible());
     e.window.findChild<QAction*>("mnuFileExit")->trigger();
     QVERIFY(!e.window.isVisible());
+    QVERIFY(e.host.Messages().empty());  // nothing to save, nothing asked
   }
 };
 

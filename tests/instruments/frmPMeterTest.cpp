@@ -181,7 +181,7 @@ class frmPMeterTest : public QObject {
     QCOMPARE(w.Box("txtName")->text(), QString("Brimtal SimPower 2 (simulated bench)"));
     QCOMPARE(w.Item("mnuFileSave")->text(), QString::fromStdString("&Save " + path));
 
-    // The configuration window loads without showing the window.
+    // Load works without the window being shown.
     frmPMeter hidden(w.host, w.pm, w.gpib, w.engine, w.dir.Path().string());
     w.host.QueueFile("");
     QVERIFY(!hidden.Load());

@@ -59,15 +59,17 @@ TEST_F(InterpSessionTest, NewShowsTheFileNameAndTheRange) {
   EXPECT_EQ(session_.LastPath(), kCoupler);
 }
 
-TEST_F(InterpSessionTest, NewThatFailsLeavesNoTableButKeepsTheTexts) {
+TEST_F(InterpSessionTest, NewThatFailsLeavesTheTableItsCaptionAndItsRange) {
   LoadCoupler();
   const std::string bad = dir_.File("bad.fac");
   test::WriteFileBytes(bad, "only a title\r\n");
   host_.QueueFile(bad);
   EXPECT_FALSE(session_.New());
-  EXPECT_FALSE(session_.HasTable());
+  EXPECT_TRUE(session_.HasTable());
   EXPECT_EQ(session_.Caption(), "coupler.fac");
   EXPECT_EQ(session_.FromText(), "0.15");
+  EXPECT_EQ(session_.ToText(), "80");
+  EXPECT_EQ(session_.Interpolate("80", true, true), std::optional<std::string>("1.75"));
   EXPECT_EQ(host_.MessageTexts(), std::vector<std::string>{"Unexpected end of file in " + bad});
 }
 

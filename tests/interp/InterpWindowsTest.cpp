@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -185,17 +186,30 @@ class InterpWindowsTest : public QObject {
     QCOMPARE(in.window.TableWindow()->windowTitle(), QString(" 5 entries in table"));
   }
 
-  void failedNewDisablesTheItems() {
+  // A failed New leaves the window as it was: the table it shows is still the one in use.
+  void failedNewLeavesTheWindowAsItWas() {
     Interp in;
     in.New(kCoupler);
     test::TempDir dir;
     const std::string bad = dir.File("bad.fac");
     test::WriteFileBytes(bad, "1, 2\r\n");
-    in.New(bad);
-    QVERIFY(!in.Action("mnuFileInclude")->isEnabled());
-    QVERIFY(!in.Action("mnuFilePrint")->isEnabled());
+    in.host.QueueFile(bad);
+    QTest::keyClick(&in.window, Qt::Key_F, Qt::AltModifier);
+    auto* file = Child<QMenu>(&in.window, "mnuFile");
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, Qt::Key_N);
+    QCOMPARE(in.host.MessageTexts(), std::vector<std::string>{"Unexpected end of file in " + bad});
+    for (const char* item : {"mnuFileInclude", "mnuFileSaveAs", "mnuFilePrint"}) {
+      QVERIFY2(in.Action(item)->isEnabled(), item);
+    }
     QCOMPARE(in.window.windowTitle(), QString("coupler.fac"));
+    QCOMPARE(Child<QLabel>(&in.window, "lblStart")->text(), QString("0.15"));
     QCOMPARE(Child<QLabel>(&in.window, "lblEnd")->text(), QString("80"));
+    in.Look("80");
+    QCOMPARE(in.result->text(), QString("1.75"));
+    QTest::mouseClick(Child<QPushButton>(&in.window, "cmdDisplayTable"), Qt::LeftButton);
+    QVERIFY(in.window.TableWindow() != nullptr);
+    QCOMPARE(in.window.TableWindow()->windowTitle(), QString(" 6 entries in table"));
   }
 
   void printsToAPdfFile() {

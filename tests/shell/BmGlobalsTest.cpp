@@ -110,6 +110,38 @@ TEST(BmGlobals, PlaceWindowStaysPutCentresOrMoves) {
     EXPECT_EQ(centred->x, 760) << offScreen;
     EXPECT_EQ(centred->y, 390) << offScreen;
   }
+  // Coordinates no screen has are no position at all; near the integer limits a position plus
+  // the window's size must not overflow into a place on the screen.
+  for (const char* insane :
+       {"1e19,0", "2147483000,0", "0,2147483000", "-2147483000,10", "1000001,0"}) {
+    EXPECT_FALSE(PlaceWindowPosition(insane, 400, 300, screen).has_value()) << insane;
+  }
+  const ScreenRect wide{-2000, 0, 2000000, 1080};
+  auto far = PlaceWindowPosition("999000,10", 400, 300, wide);
+  ASSERT_TRUE(far.has_value());
+  EXPECT_EQ(far->x, 999000);
+}
+
+TEST(BmGlobals, KeepOnScreenMovesAndCutsAsLittleAsNeeded) {
+  const ScreenRect screen{100, 50, 1000, 800};
+  const struct {
+    ScreenRect window;
+    ScreenRect placed;
+  } cases[] = {
+      {{300, 200, 400, 300}, {300, 200, 400, 300}},  // already on the screen
+      {{300, -120, 400, 300}, {300, 50, 400, 300}},  // above the top: moved down
+      {{20, 700, 400, 300}, {100, 550, 400, 300}},   // left of and below the screen
+      {{900, 200, 400, 300}, {700, 200, 400, 300}},  // past the right edge
+      {{0, 0, 1200, 900}, {100, 50, 1000, 800}},     // larger than the screen: cut to it
+      {{2147483000, -2147483000, 400, 300}, {700, 50, 400, 300}},
+  };
+  for (const auto& c : cases) {
+    const ScreenRect placed = KeepOnScreen(c.window, screen);
+    EXPECT_EQ(placed.x, c.placed.x) << c.window.x << "," << c.window.y;
+    EXPECT_EQ(placed.y, c.placed.y) << c.window.x << "," << c.window.y;
+    EXPECT_EQ(placed.width, c.placed.width);
+    EXPECT_EQ(placed.height, c.placed.height);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "shell/BmGlobals.h"
 #include "shell/Settings.h"
 #include "support/TestFiles.h"
 
@@ -237,6 +238,32 @@ TEST(Settings, StoreModeKeepsValuesPerUser) {
     FAIL() << "no error";
   } catch (const SettingError& e) {
     EXPECT_EQ(e.Description(), "Error Deleting Key (5, Invalid procedure call or argument)");
+  }
+}
+
+// A number beyond any integer is refused in store mode as a text that is no number is.
+TEST(Settings, StoreModeRefusesNumbersBeyondTheIntegerRange) {
+  test::TempDir dir;
+  clsSetting setting(PathsIn(dir));
+  setting.Init("Lab", 0);
+  fs::create_directories(fs::path(setting.StorePath()).parent_path());
+  fs::copy_file(test::DataFile("shell/settings/store-beyond-integers.ini"), setting.StorePath());
+  for (const char* key : {"b", "c", "d"}) EXPECT_EQ(setting.GetSettingInt("a", key, 5), 0) << key;
+  EXPECT_EQ(setting.GetSettingInt("a", "e", 5), 12);
+}
+
+// Window positions no screen has are ignored as if none were stored.
+TEST(Settings, StoredPositionsBeyondAnyScreenAreIgnored) {
+  test::TempDir dir;
+  const ProgramPaths paths = PathsIn(dir);
+  fs::copy_file(test::DataFile("shell/settings/positions-beyond-range.ini"),
+                dir.File("prog/Brimtal.ini"));
+  INISettings settings(paths);
+  const ScreenRect screen{0, 0, 1920, 1080};
+  for (const std::string& position :
+       {settings.GetRunTestFormPosition(), settings.GetManualFormPosition(),
+        settings.GetRunButtonsPosition()}) {
+    EXPECT_FALSE(PlaceWindowPosition(position, 400, 300, screen).has_value()) << position;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "shell/frmHelp.h"
+#include "shell/ui/UiGlobals.h"
 #include "ui_frmHelp.h"
 
 namespace brimtal {
@@ -38,14 +39,20 @@ frmHelp* HelpWindow(Manual manual, QWidget* parent) {
   help->setAttribute(Qt::WA_DeleteOnClose);
   help->setAttribute(Qt::WA_QuitOnClose, false);
   if (parent != nullptr) {
+    // Centred over its caller, but wholly on the caller's screen: a caller near an edge
+    // would otherwise push the title bar off it.
     const QRect area = parent->window()->frameGeometry();
-    help->move(area.center() - help->rect().center());
+    QRect wanted = help->rect();
+    wanted.moveCenter(area.center());
+    PlaceOnScreen(help, wanted, parent->window()->screen());
   }
   return help;
 }
 
 void Present(frmHelp* help) {
   help->show();
+  // Now that the window has its title bar and borders, it is kept wholly on its screen.
+  PlaceOnScreen(help, help->frameGeometry());
   help->raise();
   help->activateWindow();
 }

@@ -64,6 +64,20 @@ void PlaceWindow(const std::string& position, QWidget* window) {
   if (place) window->move(place->x, place->y);
 }
 
+void PlaceOnScreen(QWidget* window, const QRect& wanted, QScreen* screen) {
+  if (window == nullptr) return;
+  if (screen == nullptr) screen = window->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const ScreenRect placed = KeepOnScreen({wanted.x(), wanted.y(), wanted.width(), wanted.height()},
+                                         {area.x(), area.y(), area.width(), area.height()});
+  // The title bar and borders, once the window system has added them, count as the window's.
+  const QSize borders = window->frameGeometry().size() - window->geometry().size();
+  window->resize(placed.width - borders.width(), placed.height - borders.height());
+  window->move(placed.x, placed.y);
+}
+
 std::string WindowPositionText(const QWidget* window) {
   if (window == nullptr) return {};
   return std::to_string(window->x()) + "," + std::to_string(window->y());

@@ -7,6 +7,8 @@
 
 class QLabel;
 class QLineEdit;
+class QRect;
+class QScreen;
 class QWidget;
 
 namespace brimtal {
@@ -36,6 +38,10 @@ int WarnOutOfRange(QLineEdit* box, Host& host);
 // Moves the window to a stored "left,top" position on its screen, or centres it when it
 // would lie partly off the screen there; texts of two characters or less leave it alone.
 void PlaceWindow(const std::string& position, QWidget* window);
+// Moves and sizes the window so that its frame (title bar and borders included, once it has
+// them) is the wanted rectangle, moved and cut as little as needed to lie wholly within the
+// screen's available area (the window's own screen when none is given).
+void PlaceOnScreen(QWidget* window, const QRect& wanted, QScreen* screen = nullptr);
 // The window's position as it is stored: "left,top".
 std::string WindowPositionText(const QWidget* window);
 
