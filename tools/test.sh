@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds and runs the whole test suite, then
-# builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs it once more.
+# builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs it once more, and
+# last builds the Debian package from the first build and checks it (installing it when root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -25,3 +26,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest -j2 --output-on-failure)
+
+echo "== Debian package"
+bash tools/package-test.sh build
