@@ -27,20 +27,6 @@ std::string ExecutablePath(const char* argv0) {
   return ec ? std::string(argv0) : self.string();
 }
 
-// The example bench's folder: installed beside the program's share folder, else the source
-// tree's the program was built from.
-std::string ExamplesDir(const std::string& executable) {
-  std::error_code ec;
-  const std::filesystem::path installed =
-      std::filesystem::path(executable).parent_path() / "../share/brimtal/examples/bench";
-  if (std::filesystem::is_directory(installed, ec)) {
-    return std::filesystem::weakly_canonical(installed, ec).string();
-  }
-  const std::filesystem::path source = BRIMTAL_SOURCE_EXAMPLES "/bench";
-  if (std::filesystem::is_directory(source, ec)) return source.string();
-  return {};
-}
-
 // Ctrl-C and SIGTERM arrive on a descriptor the waits watch, instead of killing the program.
 int SignalDescriptor() {
   sigset_t set;
@@ -164,7 +150,15 @@ int main(int argc, char* argv[]) {
     // The demo runs the simulated bench on virtual time and answers its own prompts.
     virtualClock = true;
     yes = true;
-    if (demo.examplesDir.empty()) demo.examplesDir = ExamplesDir(ExecutablePath(argv[0]));
+    if (demo.examplesDir.empty()) {
+      // Installed beside the program's share folder, else the build's copy.
+      const std::string examples =
+          brimtal::ProgramPaths::ForExecutable(ExecutablePath(argv[0])).DataDir("examples");
+      std::error_code ec;
+      if (!examples.empty() && std::filesystem::is_directory(examples + "/bench", ec)) {
+        demo.examplesDir = examples + "/bench";
+      }
+    }
     if (demo.examplesDir.empty()) {
       std::fprintf(stderr, "demo: the example bench's files are not found; give --examples\n");
       return brimtal::kExitBadInput;
