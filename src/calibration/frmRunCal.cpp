@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QSplitter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
