@@ -11,6 +11,8 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "shell/FileIo.h"
 #include "shell/VbText.h"
@@ -47,6 +49,23 @@ auto Guarded(std::int32_t number, const char* source, const char* prefix, Operat
   }
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The lines of a settings file as both its reader and its writer take them: ended by CR LF, LF
+// or a CR alone (as the parser ends them); a final line end does not make an empty line.
+std::vector<std::string> ProfileLineTexts(std::string_view content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] != '\r' && content[i] != '\n') continue;
+    lines.emplace_back(content.substr(start, i - start));
+    if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < content.size()) lines.emplace_back(content.substr(start));
+  return lines;
+}
+
 // One settings file, loaded whole for reading.
 class IniDocument {
  public:
@@ -56,7 +75,7 @@ class IniDocument {
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ini_.LoadData(WithoutNulTails(content));
+    ini_.LoadData(AsTheWriterSeesIt(content));
   }
 
   std::optional<std::string> Value(const std::string& section, const std::string& key) const {
@@ -96,15 +115,25 @@ class IniDocument {
   }
 
  private:
-  // A NUL inside a line ends what can be read of that line.
-  static std::string WithoutNulTails(const std::string& content) {
+  // The lines as the writer splits them, each cut before a NUL (what can be read of it ends
+  // there), and a line that opens a section header without closing it left empty: the writer
+  // takes it for no header, and the parser would otherwise read on into the next lines for the
+  // header's name.
+  static std::string AsTheWriterSeesIt(const std::string& content) {
     std::string out;
     out.reserve(content.size());
-    bool skipping = false;
-    for (char c : content) {
-      if (c == '\n') skipping = false;
-      if (c == '\0') skipping = true;
-      if (!skipping) out += c;
+    bool first = true;
+    for (std::string line : ProfileLineTexts(content)) {
+      if (const auto nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+      std::string_view text = line;
+      if (first && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+      first = false;
+      const std::string trimmed = vbtext::TrimLeft(std::string(text));
+      if (trimmed.starts_with('[') && trimmed.find(']') == std::string::npos) {
+        line.resize(line.size() - text.size());  // only a byte-order mark stays
+      }
+      out += line;
+      out += '\n';
     }
     return out;
   }
@@ -122,8 +151,8 @@ class ProfileLines {
     if (!in) return;
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A byte-order mark left by an editor is no part of the first line, as for the reader.
-    if (content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
-    lines_ = SplitLines(content);
+    if (content.starts_with(kByteOrderMark)) content.erase(0, kByteOrderMark.size());
+    lines_ = ProfileLineTexts(content);
   }
 
   void Set(const std::string& section, const std::string& key, const std::string& value) {

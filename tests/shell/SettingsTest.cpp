@@ -184,6 +184,37 @@ TEST(Settings, WritingAFileThatStartsWithAByteOrderMarkChangesItsKey) {
   EXPECT_EQ(test::ReadFileBytes(setting.IniPath()), "[Equip]\r\nDir=/new\r\n");
 }
 
+// The reader and the writer take the same lines for headers and keys, so that a value written
+// into a damaged file reads back: a header opened but never closed is no header (the reader
+// used to read on into the next lines for its name, losing the section written after it), and
+// a CR alone ends a line for both (the writer used to take "[Equip]\rDir=old" for a header
+// only and add a second Dir that the reader never saw).
+TEST(Settings, AValueWrittenIntoADamagedFileReadsBack) {
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"a lone open bracket (the fuzzer's file)",
+       test::ReadFileBytes(test::DataFile("shell/settings/open-header.ini"))},
+      {"an open bracket at the end", "[Other]\r\nDir=/lab/other\r\n[\r\n"},
+      {"an open bracket after a byte-order mark", "\xEF\xBB\xBF[   \r\nx=1\r\n"},
+      {"a CR alone between header and key", "[Other]\r\nDir=/lab/other\r\n[Equip]\rDir=/old\r\n"},
+      {"a CR alone after a key", "[Equip]\r\nDir=/old\r[Other]\r\nDir=/lab/other\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    clsSetting setting(PathsIn(dir));
+    setting.Init("Brimtal", 1);
+    test::WriteFileBytes(setting.IniPath(), c.content);
+    setting.SaveSettingStr("Equip", "Dir", "/new");
+    EXPECT_EQ(setting.GetSettingStr("Equip", "Dir", ""), "/new");
+    if (c.content.find("[Other]") != std::string::npos) {
+      EXPECT_EQ(setting.GetSettingStr("Other", "Dir", ""), "/lab/other");
+    }
+  }
+}
+
 TEST(Settings, AProtectedFileIsLeftAsItWas) {
   test::TempDir dir;
   clsSetting setting(PathsIn(dir));

@@ -1,0 +1,7 @@
+Short PM
+ 13 
+*RST
+FREQ
+MHZ
+CH1
+CH2
