@@ -158,8 +158,23 @@ TEST(BrimtalRun, CtrlCHaltsARealTimeRunWithRfOffAndKeepsTheRows) {
              "--json", "calibrate", test::ExampleFile("bench/iec61000-4-6-cdn.csu"), "--equipment",
              test::ExampleFile("bench/bench.eqp"), "--out", dir.File("half.cal")},
             dir);
-  // The instruments take some ten seconds to start; then a frequency every second or so.
-  std::this_thread::sleep_for(std::chrono::seconds(16));
+  // The instruments take some ten seconds to start, then a frequency every second or so: Ctrl-C
+  // once the analyser has been tuned to a fourth frequency, so that three are measured.
+  const auto tuned = [&transcript] {
+    if (!std::filesystem::exists(transcript)) return 0;
+    const std::string bus = test::ReadFileBytes(transcript);
+    int count = 0;
+    for (std::size_t at = bus.find("FREQ:CENT "); at != std::string::npos;
+         at = bus.find("FREQ:CENT ", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (tuned() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_GE(tuned(), 4) << "the run did not get going";
   ASSERT_EQ(kill(pid, SIGINT), 0);
   const Finished run = Wait(pid, dir, std::chrono::seconds(60));
   EXPECT_EQ(run.status, 1) << run.err;
