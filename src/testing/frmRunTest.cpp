@@ -84,6 +84,10 @@ frmRunTest::frmRunTest(RunEnvironment env, const TestDefinition& def, const CalI
 
 frmRunTest::~frmRunTest() = default;
 
+frmManual* frmRunTest::ManualWindow() const {
+  return manual_.data();
+}
+
 frmRunTest* frmRunTest::Open(Brimtal& context, const std::string& testFile, QWidget* callingForm) {
   Extras extras;
   extras.instruments = std::make_unique<DriverInstruments>(context.gpib, context.sigGen, context.pm,

@@ -63,7 +63,7 @@ class frmRunTest : public QMainWindow, public TestRunDisplay {
   TestRun& Run() { return *run_; }
   frmRunButtons& Buttons() { return *buttons_; }
   // The manual mode window while manual mode lasts.
-  frmManual* ManualWindow() const { return manual_; }
+  frmManual* ManualWindow() const;
 
   // TestRunDisplay
   void Countdown(double seconds) override;
