@@ -210,6 +210,8 @@ void frmRunTest::BuildWindow() {
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // Wide enough for a threshold's offset.
+  grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   grid_->setMinimumWidth(470);
   plot_ = new RunPlot(splitter);
   plot_->setMinimumWidth(520);

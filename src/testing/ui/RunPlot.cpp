@@ -9,7 +9,6 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "shell/QtHost.h"
 #include "shell/ui/PlotAxes.h"
 #include "testing/RunPrintouts.h"
 
@@ -21,15 +20,17 @@ constexpr double kStepDb = 5;
 
 struct Quantity {
   const char* axisTitle;
+  const char* names[2];  // the run's series and the calibration's, short for the legend
   QColor colour;
   Qt::Alignment side;
   std::pair<double, double> fallback;  // the axis range before there are values
 };
 
 const Quantity kQuantity[] = {
-    {"Generator, dBm", QColor(0x1f, 0x5f, 0xbf), Qt::AlignLeft, {-30, -10}},
-    {"Induced, dBuA", QColor(0x20, 0x90, 0x40), Qt::AlignRight, {70, 90}},
-    {"Forward, dBm", QColor(0xc0, 0x50, 0x10), Qt::AlignRight, {20, 40}},
+    {"Generator, dBm", {"Generator", "calibrated"}, QColor(0x1f, 0x5f, 0xbf), Qt::AlignLeft,
+     {-30, -10}},
+    {"Induced, dBuA", {"Induced", "limit"}, QColor(0x20, 0x90, 0x40), Qt::AlignRight, {70, 90}},
+    {"Forward, dBm", {"Forward", "target"}, QColor(0xc0, 0x50, 0x10), Qt::AlignRight, {20, 40}},
 };
 
 QList<QPointF> Points(const ReportSeries& series) {
@@ -48,9 +49,9 @@ RunPlot::RunPlot(QWidget* parent) : QChartView(parent), freqAxis_(NewFrequencyAx
   auto* chart = new QChart;
   chart->setMargins(QMargins(4, 4, 4, 4));
   chart->legend()->setAlignment(Qt::AlignBottom);
+  // Each entry drawn as its line: solid for the run, dashed for the calibration.
+  chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   chart->addAxis(freqAxis_, Qt::AlignBottom);
-  // The series carry the names the printout gives them.
-  const std::vector<ReportPlot> named = RunPlots({}, {});
   for (std::size_t q = 0; q < kQuantities; ++q) {
     auto* axis = new QValueAxis;
     axis->setTitleText(QString::fromUtf8(kQuantity[q].axisTitle));
@@ -63,7 +64,7 @@ RunPlot::RunPlot(QWidget* parent) : QChartView(parent), freqAxis_(NewFrequencyAx
     axes_[q] = axis;
     for (std::size_t s = 0; s < 2; ++s) {
       auto* series = new QLineSeries;
-      series->setName(ToQt(named[q].series[s].name));
+      series->setName(QString::fromUtf8(kQuantity[q].names[s]));
       QPen pen(s == 0 ? kQuantity[q].colour : kQuantity[q].colour.lighter(135), s == 0 ? 2 : 1.5);
       if (s == 1) pen.setStyle(Qt::DashLine);
       series->setPen(pen);
