@@ -24,6 +24,7 @@
 #include "shell/Brimtal.h"
 #include "shell/Clock.h"
 #include "shell/LogFile.h"
+#include "shell/ManualIndex.h"
 #include "shell/QtPrinter.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
@@ -231,6 +232,13 @@ class frmRunTestTest : public QObject {
     QCOMPARE(headers,
              QStringList({"Freq MHz", "SG,dBm", "Lev dBuv", "Meas dBuA", "FPwr dBm", "RPwr dBm"}));
     QVERIFY(Control<QMenu>(*w.window, "mnuFile")->isEnabled());
+    // F1 opens the manual at its section on running tests.
+    auto* help = Control<QAction>(*w.window, "mnuHelpTestrun");
+    QCOMPARE(help->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    const ManualIndex manual = ManualIndex::Load(test::ExampleFile("../docs/manual/brimtal"));
+    const auto section = manual.FindKeyword("running tests");
+    QVERIFY(section.has_value());
+    QCOMPARE(manual.Sections()[*section].title, std::string("Running an immunity test"));
 
     // The run control window: on top, not taking the focus, Start ready.
     frmRunButtons& buttons = w.Buttons();
@@ -536,6 +544,26 @@ class frmRunTestTest : public QObject {
     w.rig.host.ClearMessages();
 
     frmRunButtons& buttons = w.Buttons();
+    // A level not measured since the generator level changed is grey, black once measured.
+    const auto textColour = [&](const char* name) {
+      return Control<QLabel>(*w.window, name)->palette().color(QPalette::WindowText);
+    };
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor black = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    QVERIFY(grey != black);
+    const auto present = [&] { return w.window->Run().Present(); };
+    w.script.When([&] { return present().InducedDbua && !present().InducedMeasured; },
+                  [&] {
+                    QVERIFY(!Text(*w.window, "lblInducedLevel").isEmpty());
+                    QCOMPARE(textColour("lblInducedLevel"), grey);
+                  });
+    w.script.When([&] { return present().InducedMeasured && present().PowerMeasured; },
+                  [&] {
+                    QCOMPARE(textColour("lblInducedLevel"), black);
+                    QCOMPARE(textColour("lblPower"), black);
+                  });
+    w.script.When([&] { return present().FwdPowerDbm && !present().PowerMeasured; },
+                  [&] { QCOMPARE(textColour("lblPower"), grey); });
     w.script.When([&] { return w.window->Run().CurrentStep() >= 3; },
                   [&] {
                     QTest::mouseClick(Control<QPushButton>(buttons, "cmdHalt"), Qt::LeftButton);
