@@ -19,6 +19,7 @@
 #include "shell/Settings.h"
 #include "shell/Startup.h"
 #include "shell/TopMenu.h"
+#include "testing/frmRunTest.h"
 #include "testing/frmTestDef.h"
 
 namespace {
@@ -74,7 +75,10 @@ int main(int argc, char* argv[]) {
                            [&context](const brimtal::CalSetupRecord& setup, QWidget* editor) {
                              brimtal::frmRunCal::Open(context, setup, editor);
                            });
-  brimtal::WireTestDefinition(context, startup.hooks, menu);
+  brimtal::WireTestDefinition(context, startup.hooks, menu,
+                              [&context](const std::string& testFile, QWidget* definition) {
+                                brimtal::frmRunTest::Open(context, testFile, definition);
+                              });
   context.gpib.SetQuitHandler([] { QApplication::exit(1); });
   // Which instruments this session drives goes into the log before anything is loaded.
   context.log.WriteLog("Instrument bus: " + context.bus->Description());

@@ -16,10 +16,10 @@
 #include <cmath>
 
 #include "calibration/ui/LossPlot.h"
-#include "calibration/ui/RunWindowParts.h"
 #include "shell/Host.h"
 #include "shell/QtHost.h"
 #include "shell/ui/HelpViewer.h"
+#include "shell/ui/RunWindowParts.h"
 
 namespace brimtal {
 

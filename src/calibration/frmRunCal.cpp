@@ -18,12 +18,12 @@
 #include <cmath>
 
 #include "calibration/ui/CalPlot.h"
-#include "calibration/ui/RunWindowParts.h"
 #include "shell/Brimtal.h"
 #include "shell/QtHost.h"
 #include "shell/VbText.h"
 #include "shell/frmAbout.h"
 #include "shell/ui/HelpViewer.h"
+#include "shell/ui/RunWindowParts.h"
 
 namespace brimtal {
 

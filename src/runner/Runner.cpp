@@ -17,6 +17,7 @@
 #include "shell/Brimtal.h"
 #include "shell/Clock.h"
 #include "shell/VbText.h"
+#include "testing/StepCalibration.h"
 #include "testing/TestRun.h"
 
 namespace brimtal {
@@ -147,11 +148,6 @@ class TerminalTestDisplay final : public TestRunDisplay {
   int steps_ = 0;
   PresentStep present_;
 };
-
-std::optional<float> CalValue(float value) {
-  if (!std::isfinite(value) || value < -998) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -449,19 +445,13 @@ RunSummary RunTest(Brimtal& context, TerminalHost& host, const TestArgs& args,
   input.uncertaintyFile = args.uncertaintyFile;
   clsCalFile cal(context.host);
   const bool calRead = cal.LoadFile(def.CalInfoFile);
-  const float levelAdj = LevelAdjustmentDb(def);
-  const bool limiting = def.UseMonitorProbe && def.LimitCurrent;
   for (const RunRow& row : run.Rows()) {
     if (row.Threshold) continue;
-    const auto sg = calRead ? CalValue(cal.GetSigGen(row.Freq)) : std::nullopt;
-    const auto level = calRead ? CalValue(cal.GetTestLevel(row.Freq)) : std::nullopt;
-    const auto fwd = calRead ? CalValue(cal.GetFwdPwr(row.Freq)) : std::nullopt;
-    input.calSigGen.push_back(sg ? std::optional<float>(*sg + levelAdj) : std::nullopt);
-    input.calTestLevel.push_back(level ? std::optional<float>(*level + levelAdj) : std::nullopt);
-    input.calFwdPower.push_back(fwd ? std::optional<float>(*fwd + PowerAdjustmentDb(def))
-                                    : std::nullopt);
-    input.currentLimit.push_back(
-        limiting && level ? std::optional<float>(CurrentLimitDbua(def, *level)) : std::nullopt);
+    const StepCalibration at = calRead ? CalibrationAtStep(cal, def, row.Freq) : StepCalibration{};
+    input.calSigGen.push_back(at.SigGenDbm);
+    input.calTestLevel.push_back(at.TestLevelDbuv);
+    input.calFwdPower.push_back(at.FwdPowerDbm);
+    input.currentLimit.push_back(at.CurrentLimitDbua);
   }
   if (const auto worst = WorstCurrentMargin(input)) {
     summary.worstMarginDb = -worst->worstDb;

@@ -1,6 +1,8 @@
 // Print-zone layout and the recording printer.
 #include "shell/Printer.h"
 
+#include "report/Report.h"
+
 namespace brimtal {
 
 std::string ZonedLine(const std::vector<std::string>& items) {
@@ -28,12 +30,20 @@ void RecordingPrinter::PrintLine(const std::string& text) {
   pages_.back().push_back(text);
 }
 
+void RecordingPrinter::PrintPlot(const ReportPlot& plot) {
+  const int height = pageHeight_ / 3;
+  if (CurrentY() + height > pageHeight_) NewPage();
+  plots_.push_back({pages_.size() - 1, plot.title, plot.series.size()});
+  plotHeight_ += height;
+}
+
 int RecordingPrinter::CurrentY() const {
-  return static_cast<int>(pages_.back().size()) * lineHeight_;
+  return static_cast<int>(pages_.back().size()) * lineHeight_ + plotHeight_;
 }
 
 void RecordingPrinter::NewPage() {
   pages_.emplace_back();
+  plotHeight_ = 0;
 }
 
 void RecordingPrinter::EndDoc() {

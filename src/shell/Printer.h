@@ -1,5 +1,5 @@
-// What the printouts need of a printer: a font, lines of text in print zones, the vertical
-// position in twips for page breaks, new pages and the end of the document.
+// What the printouts need of a printer: a font, lines of text in print zones, plots, the
+// vertical position in twips for page breaks, new pages and the end of the document.
 #pragma once
 
 #include <stdexcept>
@@ -7,6 +7,8 @@
 #include <vector>
 
 namespace brimtal {
+
+struct ReportPlot;
 
 inline constexpr int kTwipsPerInch = 1440;
 inline constexpr int kPrintZoneWidth = 14;
@@ -28,6 +30,9 @@ class Printer {
   virtual void SetFont(const std::string& name, double sizePoints, bool bold) = 0;
   // Prints the text and moves to the next line.
   virtual void PrintLine(const std::string& text) = 0;
+  // Draws a plot across the page below the present position, on a new page when it does not
+  // fit there, and moves below it. A printer that cannot draw leaves it out.
+  virtual void PrintPlot(const ReportPlot&) {}
   // Vertical position of the next line from the top of the printable area, in twips.
   virtual int CurrentY() const = 0;
   // Height of the printable area, in twips.
@@ -48,12 +53,20 @@ class RecordingPrinter final : public Printer {
 
   void SetFont(const std::string& name, double sizePoints, bool bold) override;
   void PrintLine(const std::string& text) override;
+  // A plot takes a third of the page.
+  void PrintPlot(const ReportPlot& plot) override;
   int CurrentY() const override;
   int PageHeight() const override { return pageHeight_; }
   void NewPage() override;
   void EndDoc() override;
 
+  struct RecordedPlot {
+    std::size_t page;  // counting from 0
+    std::string title;
+    std::size_t series;
+  };
   const std::vector<std::vector<std::string>>& Pages() const { return pages_; }
+  const std::vector<RecordedPlot>& Plots() const { return plots_; }
   bool Ended() const { return ended_; }
   const std::string& FontName() const { return fontName_; }
   double FontSize() const { return fontSize_; }
@@ -63,6 +76,8 @@ class RecordingPrinter final : public Printer {
   int pageHeight_;
   int lineHeight_;
   std::vector<std::vector<std::string>> pages_{1};
+  std::vector<RecordedPlot> plots_;
+  int plotHeight_ = 0;  // of the plots on the present page
   bool ended_ = false;
   std::string fontName_;
   double fontSize_ = 0;

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
+#include "report/ui/PlotPainter.h"
 #include "shell/FileIo.h"
 #include "shell/ui/PageSet.h"
 
@@ -57,6 +59,17 @@ void QtPrinter::PrintLine(const std::string& text) {
     painter.drawText(at, line);
   });
   y_ += metrics.lineSpacing();
+}
+
+void QtPrinter::PrintPlot(const ReportPlot& plot) {
+  const QRectF area = pages_->Area();
+  const double gap = pages_->Points(10);
+  const double height = std::min(area.height() / 3 - gap, area.width() * 0.6);
+  if (y_ > 0 && y_ + height > area.height()) NewPage();
+  const QRectF box(0, y_ + gap / 2, area.width(), height);
+  const double pt = pages_->Points(1);
+  pages_->Add([plot, box, pt](QPainter& painter) { DrawPlot(painter, plot, box, pt); });
+  y_ += height + gap;
 }
 
 int QtPrinter::CurrentY() const {

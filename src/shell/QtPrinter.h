@@ -24,6 +24,8 @@ class QtPrinter final : public Printer {
 
   void SetFont(const std::string& name, double sizePoints, bool bold) override;
   void PrintLine(const std::string& text) override;
+  // Drawn as the reports draw their plots, a third of the page high at most.
+  void PrintPlot(const ReportPlot& plot) override;
   int CurrentY() const override;
   int PageHeight() const override;
   void NewPage() override;

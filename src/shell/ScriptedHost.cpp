@@ -72,6 +72,7 @@ std::string ScriptedHost::PickDirectory(const std::string& title, const std::str
 }
 
 std::unique_ptr<Printer> ScriptedHost::PrinterDialog(const PrinterDialogRequest& request) {
+  printerRequests_.push_back(request);
   if (printers_.empty()) throw UnexpectedDialog("unexpected printer dialog: " + request.title);
   auto printer = std::move(printers_.front());
   printers_.pop_front();

@@ -77,6 +77,7 @@ class ScriptedHost final : public Host {
   void ClearMessages() { messages_.clear(); }
   const std::vector<InputRequest>& InputRequests() const { return inputRequests_; }
   const std::vector<FileDialogRequest>& FileRequests() const { return fileRequests_; }
+  const std::vector<PrinterDialogRequest>& PrinterRequests() const { return printerRequests_; }
   const std::vector<std::pair<int, int>>& Tones() const { return tones_; }
   int Beeps() const { return beeps_; }
   bool Busy() const { return busy_; }
@@ -91,6 +92,7 @@ class ScriptedHost final : public Host {
   std::vector<Message> messages_;
   std::vector<InputRequest> inputRequests_;
   std::vector<FileDialogRequest> fileRequests_;
+  std::vector<PrinterDialogRequest> printerRequests_;
   std::vector<std::pair<int, int>> tones_;
   std::deque<MsgAnswer> answers_;
   std::deque<std::optional<std::string>> inputs_;

@@ -119,6 +119,11 @@ double TestRun::EstimatedMinutes() const {
   return EstimatedSeconds(table_, def_) / 60.0;
 }
 
+StepCalibration TestRun::CalibrationAt(double mhz) {
+  if (!prepared_) return {};
+  return CalibrationAtStep(*cal_, def_, mhz);
+}
+
 // Nothing outside the calibration is ever tested: there is no generator level for it.
 bool TestRun::CheckCalibrationCovers() {
   const double low = table_.front().Freq;

@@ -15,6 +15,7 @@
 #include "shell/BDelay.h"
 #include "testing/DisplayUnits.h"
 #include "testing/RunData.h"
+#include "testing/StepCalibration.h"
 #include "testing/TestSetup.h"
 #include "testing/TestTable.h"
 
@@ -124,6 +125,8 @@ class TestRun {
   bool Prepared() const { return prepared_; }
   const TestTable& Table() const { return table_; }
   double EstimatedMinutes() const;
+  // The calibration at a frequency as this run plays it back (nothing before Prepare).
+  StepCalibration CalibrationAt(double mhz);
 
   // The whole run: initialisation, every step with manual mode between steps, shutdown, alarm
   // and the save question. manualAtOnce: the run was started by Manual and enters manual mode

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "report/Report.h"
 #include "shell/PrintFooter.h"
 #include "shell/QtPrinter.h"
 #include "support/TestFiles.h"
@@ -66,6 +67,42 @@ class PrintTest : public QObject {
     }
     QVERIFY(pages.front().contains("Line 1"));
     QVERIFY(pages.back().contains("Line 120"));
+  }
+
+  void plotsFollowTheLinesAndStartANewPageWhenTheyDoNotFit() {
+    test::TempDir dir;
+    const std::string pdf = dir.File("plots.pdf");
+    {
+      auto printer = QtPrinter::ToPdf(pdf);
+      printer->SetFont("Courier New", 10, false);
+      printer->PrintLine("Before the plots");
+      for (int k = 1; k <= 4; ++k) {
+        ReportPlot plot;
+        plot.title = "Plot number " + std::to_string(k);
+        plot.yLabel = "dBm";
+        plot.series = {ReportSeries{"Measured", {0.15, 1, 10, 80}, {-20, -18, -15, -12}}};
+        const int before = printer->CurrentY();
+        printer->PrintPlot(plot);
+        // A plot takes a good part of the page, never more than a third of it.
+        const int height = printer->CurrentY() - (k == 3 ? 0 : before);
+        QVERIFY(height > printer->PageHeight() / 5);
+        QVERIFY(height <= printer->PageHeight() / 3 + 2);  // twips rounded
+      }
+      printer->PrintLine("After the plots");
+      printer->EndDoc();
+    }
+    const QStringList pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 2);
+    // Two plots fit below the line; the third starts the next page.
+    QVERIFY(pages[0].contains("Before the plots"));
+    QVERIFY(pages[0].contains("Plot number 1") && pages[0].contains("Plot number 2"));
+    QVERIFY(!pages[0].contains("Plot number 3"));
+    QVERIFY(pages[1].contains("Plot number 3") && pages[1].contains("Plot number 4"));
+    QVERIFY(pages[1].contains("After the plots"));
+    // Drawn as the reports draw them: axis titles, decades and the legend.
+    QVERIFY(pages[1].contains("Frequency, MHz"));
+    QVERIFY(pages[1].contains("Measured"));
+    QVERIFY(pages[1].contains("100"));
   }
 };
 

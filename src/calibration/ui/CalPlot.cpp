@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calibration/ui/PlotAxes.h"
+#include "shell/ui/PlotAxes.h"
 
 namespace brimtal {
 

@@ -8,7 +8,7 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "calibration/ui/PlotAxes.h"
+#include "shell/ui/PlotAxes.h"
 
 namespace brimtal {
 

@@ -1,5 +1,5 @@
 // Axes of the run windows' plots.
-#include "calibration/ui/PlotAxes.h"
+#include "shell/ui/PlotAxes.h"
 
 #include <QLogValueAxis>
 #include <QValueAxis>

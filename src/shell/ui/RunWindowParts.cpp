@@ -1,5 +1,5 @@
 // Pieces the run windows share.
-#include "calibration/ui/RunWindowParts.h"
+#include "shell/ui/RunWindowParts.h"
 
 #include <QAction>
 #include <QLabel>
