@@ -9,6 +9,7 @@ packages=(
   libsimpleini-dev libicu-dev libcli11-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core locales-all poppler-utils
+  librsvg2-bin lintian desktop-file-utils
   python3 python3-pyvisa python3-pyvisa-py
 )
 

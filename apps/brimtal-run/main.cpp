@@ -40,7 +40,9 @@ int SignalDescriptor() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  CLI::App app{"Runs Brimtal's calibration and insertion-loss measurements without a window."};
+  CLI::App app{
+      "Runs Brimtal's calibrations, insertion-loss measurements and immunity tests without a "
+      "window."};
   app.set_version_flag("--version", brimtal::ProgramVersionText("brimtal-run"));
   app.require_subcommand(0, 1);
   bool json = false;
@@ -90,6 +92,32 @@ int main(int argc, char* argv[]) {
   cableCmd->add_option("--out,-o", cable.outFile, "Insertion-loss file to write (.los)")
       ->required();
 
+  brimtal::TestArgs test;
+  CLI::App* testCmd =
+      app.add_subcommand("test", "Run an immunity test: play a calibration back onto the EUT");
+  testCmd->add_option("definition", test.testFile, "Test definition (.tst)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  testCmd->add_option("--equipment,-e", test.equipmentFile, "Equipment file (.eqp)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  testCmd->add_option("--out,-o", test.outFile, "Run data file to write (.run)")->required();
+  testCmd->add_option("--report,-r", test.reportFile, "Test report to write (.pdf)");
+  testCmd
+      ->add_option("--uncertainty,-u", test.uncertaintyFile,
+                   "Uncertainty budget of the test level, stated in the report")
+      ->check(CLI::ExistingFile);
+
+  brimtal::DemoArgs demo;
+  demo.folder = "brimtal-demo";
+  CLI::App* demoCmd = app.add_subcommand(
+      "demo",
+      "On the simulated bench: calibrate with the example set-up, then play the example test "
+      "back against that calibration; every file and both reports go to FOLDER");
+  demoCmd->add_option("folder", demo.folder, "Where the files go (default brimtal-demo)");
+  demoCmd->add_option("--examples", demo.examplesDir, "The example bench's folder")
+      ->check(CLI::ExistingDirectory);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -97,7 +125,7 @@ int main(int argc, char* argv[]) {
     return code == 0 ? 0 : brimtal::kExitBadInput;
   }
   if (app.get_subcommands().empty()) {
-    std::fprintf(stderr, "Give a command: calibrate or cable (--help lists them)\n");
+    std::fprintf(stderr, "Give a command: calibrate, cable, test or demo (--help lists them)\n");
     return brimtal::kExitBadInput;
   }
   if (cableCmd->parsed() && logStep->count() + linStep->count() + list->count() == 0) {
@@ -117,6 +145,25 @@ int main(int argc, char* argv[]) {
   int qtArgc = 1;
   QGuiApplication qt(qtArgc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("brimtal-run"));
+
+  if (demoCmd->parsed()) {
+    // The demo runs the simulated bench on virtual time and answers its own prompts.
+    virtualClock = true;
+    yes = true;
+    if (demo.examplesDir.empty()) {
+      // Installed beside the program's share folder, else the build's copy.
+      const std::string examples =
+          brimtal::ProgramPaths::ForExecutable(ExecutablePath(argv[0])).DataDir("examples");
+      std::error_code ec;
+      if (!examples.empty() && std::filesystem::is_directory(examples + "/bench", ec)) {
+        demo.examplesDir = examples + "/bench";
+      }
+    }
+    if (demo.examplesDir.empty()) {
+      std::fprintf(stderr, "demo: the example bench's files are not found; give --examples\n");
+      return brimtal::kExitBadInput;
+    }
+  }
 
   const int signalFd = SignalDescriptor();
   brimtal::VirtualClock virtualTime;
@@ -153,6 +200,8 @@ int main(int argc, char* argv[]) {
   brimtal::RunSummary summary;
   if (calibrate->parsed()) summary = brimtal::RunCalibrate(context, host, cal, writeReport);
   if (cableCmd->parsed()) summary = brimtal::RunCable(context, host, cable);
+  if (testCmd->parsed()) summary = brimtal::RunTest(context, host, test, writeReport);
+  if (demoCmd->parsed()) summary = brimtal::RunDemo(context, host, demo, writeReport);
   if (json) std::printf("%s\n", brimtal::SummaryJson(summary).c_str());
   if (signalFd >= 0) close(signalFd);
   return summary.exitCode;

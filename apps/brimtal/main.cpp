@@ -1,5 +1,7 @@
 // The brimtal program: builds the program's context, runs the start-up and shows the main menu.
 #include <QApplication>
+#include <QIcon>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -11,15 +13,43 @@
 #include "shell/Brimtal.h"
 #include "shell/Clock.h"
 #include "shell/LogFile.h"
+#include "shell/PrintFooter.h"
+#include "shell/ProgramInfo.h"
 #include "shell/QtHost.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
 #include "shell/TopMenu.h"
 #include "testing/frmTestDef.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: brimtal [\"/e:EQUIPMENT.eqp\"] [\"/t:TEST.tst\"]\n"
+    "       brimtal --version | --help\n"
+    "Runs RF conducted-immunity tests: calibration, test runs and reports.\n"
+    "  /e:FILE    load this equipment file instead of the default one\n"
+    "  /t:FILE    open this test definition at start-up\n"
+    "  --version  print the version and exit\n"
+    "  --help     print this text and exit\n"
+    "See brimtal(1) and the manual under Help.\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // Answered before any window system is needed, so they work on any terminal.
+  switch (brimtal::FindInfoOption(std::vector<std::string>(argv + 1, argv + argc))) {
+    case brimtal::InfoOption::Version:
+      std::cout << brimtal::ProgramVersionText("brimtal") << "\n";
+      return 0;
+    case brimtal::InfoOption::Help: std::cout << kUsage; return 0;
+    case brimtal::InfoOption::None: break;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brimtal"));
+  // The desktop entry and the icon of an installed program.
+  QGuiApplication::setDesktopFileName(QStringLiteral("brimtal"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("brimtal")));
   QApplication::setQuitOnLastWindowClosed(false);
 
   brimtal::QtHost host("Brimtal");

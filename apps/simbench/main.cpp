@@ -10,6 +10,7 @@
 #include <map>
 
 #include "shell/Clock.h"
+#include "shell/PrintFooter.h"
 #include "sim/BenchFiles.h"
 #include "sim/SimBench.h"
 #include "sim/SimServer.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   SimAmplifier amplifier = SimAmplifier::IfiPair;
   BenchSetup setup = BenchSetup::CalibrationFixture;
   std::string filesFolder;
+  app.set_version_flag("--version", brimtal::ProgramVersionText("brimtal-simbench"));
   app.add_option("--host", host, "IPv4 address to listen on")->capture_default_str();
   app.add_option("--base-port", basePort,
                  "instrument at GPIB address A listens on base port + A; 0 picks free ports")

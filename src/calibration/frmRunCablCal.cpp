@@ -100,21 +100,15 @@ void frmRunCablCal::BuildWindow() {
   left->addStretch(1);
   columns->addLayout(left, 0);
 
-  auto* splitter = new QSplitter(Qt::Horizontal, central);
-  lvwData_ = new QTreeWidget(splitter);
+  lvwData_ = new QTreeWidget(central);
   lvwData_->setObjectName("lvwData");
   lvwData_->setRootIsDecorated(false);
   lvwData_->setUniformRowHeights(true);
   lvwData_->setHeaderLabels(
       {tr("Frequency"), tr("SigGen dBm"), tr("Direct"), tr("Insert"), tr("IL dB")});
   lvwData_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  lvwData_->setMinimumWidth(380);
-  plot_ = new LossPlot(splitter);
-  plot_->setMinimumWidth(440);
-  splitter->addWidget(lvwData_);
-  splitter->addWidget(plot_);
-  splitter->setStretchFactor(1, 1);
-  columns->addWidget(splitter, 1);
+  plot_ = new LossPlot(central);
+  columns->addWidget(DataBesidePlot(central, lvwData_, 380, plot_, 440), 1);
   setCentralWidget(central);
 
   const RunStatusBar bar = AddRunStatusBar(this);

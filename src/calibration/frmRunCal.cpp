@@ -137,8 +137,7 @@ void frmRunCal::BuildWindow() {
   columns->addLayout(left, 0);
 
   // Right: the rows recorded and their plot.
-  auto* splitter = new QSplitter(Qt::Horizontal, central);
-  grid_ = new QTableWidget(0, 5, splitter);
+  grid_ = new QTableWidget(0, 5, central);
   grid_->setObjectName("flxCalData");
   grid_->setHorizontalHeaderLabels(
       {tr("Freq MHz"), tr("SG,dBm"), tr("Lev dBuv"), tr("FPwr dBm"), tr("RPwr dBm")});
@@ -146,13 +145,8 @@ void frmRunCal::BuildWindow() {
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  grid_->setMinimumWidth(400);
-  plot_ = new CalPlot(splitter);
-  plot_->setMinimumWidth(460);
-  splitter->addWidget(grid_);
-  splitter->addWidget(plot_);
-  splitter->setStretchFactor(1, 1);
-  columns->addWidget(splitter, 1);
+  plot_ = new CalPlot(central);
+  columns->addWidget(DataBesidePlot(central, grid_, 400, plot_, 460), 1);
   setCentralWidget(central);
 
   const RunStatusBar bar = AddRunStatusBar(this);

@@ -28,6 +28,8 @@ struct ReportPlot {
 struct ReportTable {
   std::vector<std::string> headings;
   std::vector<std::vector<std::string>> rows;
+  // Columns of text, aligned left (numbers are aligned right); missing entries are numbers.
+  std::vector<bool> textColumns;
 };
 
 struct ReportBlock {

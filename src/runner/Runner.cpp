@@ -3,15 +3,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "calibration/CableCal.h"
+#include "calibration/CalInfo.h"
 #include "calibration/CalRun.h"
+#include "calibration/clsCalFile.h"
 #include "equipment/EquipmentLoader.h"
+#include "factors/Conversions.h"
 #include "report/CalReport.h"
+#include "report/TestReport.h"
 #include "runner/TerminalHost.h"
 #include "shell/Brimtal.h"
 #include "shell/Clock.h"
 #include "shell/VbText.h"
+#include "testing/TestRun.h"
 
 namespace brimtal {
 
@@ -111,6 +117,41 @@ class TerminalCableDisplay final : public CableRunDisplay {
   int step_ = 0;
   int steps_ = 0;
 };
+
+// The progress of a test on the terminal.
+class TerminalTestDisplay final : public TestRunDisplay {
+ public:
+  TerminalTestDisplay(TerminalHost& host) : host_(host) {}
+  void Countdown(double) override {}
+  void ShowStatus(const std::string&) override {}
+  void CurrentStepNumber(int step, int steps) override {
+    step_ = step;
+    steps_ = steps;
+  }
+  void ShowPresentStep(const PresentStep& present) override { present_ = present; }
+  void RowsChanged(const RunData&, int) override {}
+  void ShowTimes(double elapsedMinutes, double remainingMinutes) override {
+    host_.Progress("step " + std::to_string(step_) + "/" + std::to_string(steps_) + "  " +
+                   vbtext::Format(present_.FreqMhz, "0.000###") + " MHz  generator " +
+                   (present_.SigGenDbm ? vbtext::Format(*present_.SigGenDbm, "0.00") + " dBm"
+                                       : std::string("-")) +
+                   "  elapsed " + vbtext::Format(elapsedMinutes, "0.0") + " min  remaining " +
+                   vbtext::Format(remainingMinutes, "0.0") + " min");
+  }
+  void RunStateChanged(TestRunState) override {}
+  void ShowManual(const ManualState&) override {}
+
+ private:
+  TerminalHost& host_;
+  int step_ = 0;
+  int steps_ = 0;
+  PresentStep present_;
+};
+
+std::optional<float> CalValue(float value) {
+  if (!std::isfinite(value) || value < -998) return std::nullopt;
+  return value;
+}
 
 }  // namespace
 
@@ -316,6 +357,180 @@ RunSummary RunCable(Brimtal& context, TerminalHost& host, const CableArgs& args)
            std::to_string(summary.recorded) + " of " + std::to_string(summary.steps) + " steps" +
            (summary.message.empty() ? "" : " (" + summary.message + ")"));
   return summary;
+}
+
+RunSummary RunTest(Brimtal& context, TerminalHost& host, const TestArgs& args,
+                   const ReportWriter& writeReport) {
+  RunSummary summary;
+  summary.command = "test";
+  TestDefinition def;
+  if (!context.testSetup.LoadDef(args.testFile, def)) {
+    summary.message = "Cannot read the test definition " + args.testFile;
+    host.Say(summary.message);
+    return summary;
+  }
+  context.testSetup.Record() = def;
+  if (context.calInfo.LoadDef(def.CalInfoFile) != 1) {
+    summary.message = "Cannot read the calibration " + def.CalInfoFile;
+    host.Say(summary.message);
+    return summary;
+  }
+  std::optional<UncertaintyBudget> budget;
+  if (!args.uncertaintyFile.empty()) {
+    std::string error;
+    budget = ReadUncertaintyBudget(args.uncertaintyFile, error);
+    if (!budget) {
+      summary.message = "Cannot use the uncertainty budget: " + error;
+      host.Say(summary.message);
+      return summary;
+    }
+  }
+  if (!LoadRunnerEquipment(context, host, args.equipmentFile)) {
+    summary.message = "Cannot use the equipment file " + args.equipmentFile;
+    return summary;
+  }
+  DriverInstruments instruments(context.gpib, context.sigGen, context.pm, context.meter,
+                                context.ifi);
+  TerminalTestDisplay display(host);
+  const std::string sheet = context.testSetup.StringPrintTestSetup(context.calInfo.Record());
+  TestRun run(ContextRunEnvironment(context, instruments), def, display, sheet);
+  if (!run.Prepare()) {
+    summary.message = "The test definition cannot be run (see above)";
+    return summary;
+  }
+  summary.steps = static_cast<int>(run.Table().size());
+  // The runner saves by itself, to the file the command line names.
+  host.SetPolicy([](const std::string& text, MsgButtons buttons) -> std::optional<MsgAnswer> {
+    if (buttons == MsgButtons::YesNo && text.find("save") != std::string::npos) {
+      return MsgAnswer::No;
+    }
+    return std::nullopt;
+  });
+  host.Say("Testing " + args.testFile + ": " + std::to_string(summary.steps) + " frequencies");
+  const RunOutcome outcome = run.RunCdiTest();
+  host.SetPolicy(nullptr);
+  summary.outcome = outcome;
+  summary.exitCode = ExitCodeOf(outcome, host);
+  for (const RunRow& row : run.Rows()) summary.recorded += row.Threshold ? 0 : 1;
+  if (!host.Unanswered().empty()) {
+    summary.message = "Nobody could answer: " + host.Unanswered();
+  } else if (host.Interrupted()) {
+    summary.message = "Interrupted";
+  } else if (outcome != RunOutcome::Complete) {
+    summary.message = "Stopped";
+  }
+  if (!run.Rows().empty()) {
+    FileError error;
+    if (WriteRunFile(args.outFile, run.Rows(), RunFileForm::Full, error)) {
+      summary.files.push_back(args.outFile);
+    } else {
+      host.Say("The run data could not be saved to " + args.outFile + ": " + error.description);
+      if (summary.exitCode == kExitComplete) summary.exitCode = kExitFailed;
+    }
+  }
+
+  // The calibration at each step, as the run used it.
+  TestReportInput input;
+  input.definition = def;
+  input.testFile = args.testFile;
+  input.equipmentFile = args.equipmentFile;
+  input.calibrationFile = def.CalInfoFile;
+  input.runFile = summary.files.empty() ? std::string() : summary.files.front();
+  input.parametersSheet = sheet;
+  for (std::size_t at = input.parametersSheet.find('\r'); at != std::string::npos;
+       at = input.parametersSheet.find('\r', at)) {
+    input.parametersSheet.erase(at, 1);
+  }
+  input.rows = run.Rows();
+  input.steps = summary.steps;
+  input.outcome = outcome;
+  input.simulated = context.bus->IsSimulated();
+  input.uncertainty = budget;
+  input.uncertaintyFile = args.uncertaintyFile;
+  clsCalFile cal(context.host);
+  const bool calRead = cal.LoadFile(def.CalInfoFile);
+  const float levelAdj = LevelAdjustmentDb(def);
+  const bool limiting = def.UseMonitorProbe && def.LimitCurrent;
+  for (const RunRow& row : run.Rows()) {
+    if (row.Threshold) continue;
+    const auto sg = calRead ? CalValue(cal.GetSigGen(row.Freq)) : std::nullopt;
+    const auto level = calRead ? CalValue(cal.GetTestLevel(row.Freq)) : std::nullopt;
+    const auto fwd = calRead ? CalValue(cal.GetFwdPwr(row.Freq)) : std::nullopt;
+    input.calSigGen.push_back(sg ? std::optional<float>(*sg + levelAdj) : std::nullopt);
+    input.calTestLevel.push_back(level ? std::optional<float>(*level + levelAdj) : std::nullopt);
+    input.calFwdPower.push_back(fwd ? std::optional<float>(*fwd + PowerAdjustmentDb(def))
+                                    : std::nullopt);
+    input.currentLimit.push_back(
+        limiting && level ? std::optional<float>(CurrentLimitDbua(def, *level)) : std::nullopt);
+  }
+  if (const auto worst = WorstCurrentMargin(input)) {
+    summary.worstMarginDb = -worst->worstDb;
+    summary.worstMarginOf = "induced current below its limit";
+  }
+  if (!args.reportFile.empty() && writeReport) {
+    std::string error;
+    if (writeReport(TestRunReport(input), args.reportFile, error)) {
+      summary.files.push_back(args.reportFile);
+    } else {
+      host.Say(error);
+      if (summary.exitCode == kExitComplete) summary.exitCode = kExitFailed;
+    }
+  }
+  host.Say(std::string("Test ") + OutcomeName(outcome) + ": " + std::to_string(summary.recorded) +
+           " of " + std::to_string(summary.steps) + " frequencies" +
+           (summary.message.empty() ? "" : " (" + summary.message + ")"));
+  return summary;
+}
+
+RunSummary RunDemo(Brimtal& context, TerminalHost& host, const DemoArgs& args,
+                   const ReportWriter& writeReport) {
+  namespace fs = std::filesystem;
+  RunSummary summary;
+  summary.command = "demo";
+  std::error_code ec;
+  fs::create_directories(args.folder, ec);
+  const fs::path folder = fs::absolute(args.folder, ec);
+  const fs::path examples = args.examplesDir;
+  const std::string equipment = (examples / "bench.eqp").string();
+  host.Say("Demo on the simulated bench: every file goes to " + folder.string());
+
+  CalibrateArgs cal;
+  cal.setupFile = (examples / "iec61000-4-6-cdn.csu").string();
+  cal.equipmentFile = equipment;
+  cal.outFile = (folder / "cdn-calibration.cal").string();
+  cal.reportFile = (folder / "cdn-calibration.pdf").string();
+  RunSummary calibration = RunCalibrate(context, host, cal, writeReport);
+  summary.files = calibration.files;
+  if (calibration.exitCode != kExitComplete) {
+    calibration.command = "demo";
+    return calibration;
+  }
+
+  // The example test, played back against the calibration just made.
+  TestDefinition def;
+  const std::string exampleTest = (examples / "iec61000-4-6-level3.tst").string();
+  if (!context.testSetup.LoadDef(exampleTest, def)) {
+    summary.message = "Cannot read the example test definition " + exampleTest;
+    host.Say(summary.message);
+    return summary;
+  }
+  def.CalInfoFile = CalInfoPathOf(calibration.files.front());
+  const std::string testFile = (folder / "iec61000-4-6-level3.tst").string();
+  if (!context.testSetup.SaveDef(testFile, def)) {
+    summary.message = "Cannot write " + testFile;
+    return summary;
+  }
+  TestArgs test;
+  test.testFile = testFile;
+  test.equipmentFile = equipment;
+  test.outFile = (folder / "iec61000-4-6-level3.run").string();
+  test.reportFile = (folder / "iec61000-4-6-level3.pdf").string();
+  test.uncertaintyFile = (examples / "bench-uncertainty.unc").string();
+  RunSummary run = RunTest(context, host, test, writeReport);
+  run.command = "demo";
+  run.files.insert(run.files.begin(), summary.files.begin(), summary.files.end());
+  run.files.insert(run.files.begin() + static_cast<long>(summary.files.size()), testFile);
+  return run;
 }
 
 }  // namespace brimtal

@@ -62,12 +62,31 @@ struct CableArgs {
   std::string outFile;  // the .los
 };
 
+struct TestArgs {
+  std::string testFile;
+  std::string equipmentFile;
+  std::string outFile;          // the .run
+  std::string reportFile;       // empty: no report
+  std::string uncertaintyFile;  // empty: no uncertainty in the report
+};
+
+struct DemoArgs {
+  std::string folder;       // where every file goes
+  std::string examplesDir;  // the example bench's files
+};
+
 // Loads the equipment file into the context; false after saying why.
 bool LoadRunnerEquipment(Brimtal& context, TerminalHost& host, const std::string& path);
 
 RunSummary RunCalibrate(Brimtal& context, TerminalHost& host, const CalibrateArgs& args,
                         const ReportWriter& writeReport);
 RunSummary RunCable(Brimtal& context, TerminalHost& host, const CableArgs& args);
+RunSummary RunTest(Brimtal& context, TerminalHost& host, const TestArgs& args,
+                   const ReportWriter& writeReport);
+// The main job on the simulated bench: a calibration with the example set-up, then the example
+// test played back against that new calibration; every file and both reports into the folder.
+RunSummary RunDemo(Brimtal& context, TerminalHost& host, const DemoArgs& args,
+                   const ReportWriter& writeReport);
 
 // The exit status of an ended run: complete, halted (a signal or a halt), no operator (a
 // question nobody answered) or failed.

@@ -301,39 +301,6 @@ std::string SingleLine(const std::string& value) {
 
 }  // namespace
 
-ProgramPaths ProgramPaths::ForExecutable(const std::string& executablePath) {
-  ProgramPaths paths;
-  const fs::path exe(executablePath);
-  paths.programDir = exe.parent_path().string();
-  while (paths.programDir.size() > 1 && paths.programDir.back() == '/') paths.programDir.pop_back();
-  paths.executableName = exe.stem().string();
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg != nullptr && *xdg == '/') {
-    paths.configHome = xdg;
-  } else {
-    paths.configHome = std::string(home != nullptr ? home : "") + "/.config";
-  }
-  return paths;
-}
-
-std::string ProgramPaths::ProgramPath() const {
-  return programDir + (programDir.ends_with('/') ? "" : "/") + executableName;
-}
-
-std::string ProgramPaths::UserConfigDir() const {
-  return configHome + "/Brimtal";
-}
-
-std::string ProgramPaths::SettingsDir() const {
-  std::error_code ec;
-  bool writable = fs::is_directory(programDir, ec);
-#if defined(__unix__)
-  writable = writable && ::access(programDir.c_str(), W_OK) == 0;
-#endif
-  return writable ? programDir : UserConfigDir();
-}
-
 clsSetting::clsSetting(ProgramPaths paths) : paths_(std::move(paths)) {}
 
 void clsSetting::Init() {
@@ -508,7 +475,30 @@ const char* SectionOf(SettingsDirectory which) {
 }  // namespace
 
 std::string INISettings::GetDir(SettingsDirectory which) {
-  return Setting().GetSettingStr(SectionOf(which), "Dir", paths_.programDir);
+  return Setting().GetSettingStr(SectionOf(which), "Dir", DefaultDir(which));
+}
+
+const char* UserSubfolder(SettingsDirectory which) {
+  switch (which) {
+    case SettingsDirectory::Equip:
+    case SettingsDirectory::Cables:
+    case SettingsDirectory::Factors:
+    case SettingsDirectory::Probes: return "equipment";
+    case SettingsDirectory::Calibrations: return "calibrations";
+    case SettingsDirectory::TestSetups: return "test-setups";
+    case SettingsDirectory::TestResults: return "results";
+    case SettingsDirectory::FreqList: return "frequency-lists";
+    case SettingsDirectory::InsertionLoss: return "insertion-loss";
+  }
+  return "equipment";
+}
+
+std::string INISettings::DefaultDir(SettingsDirectory which) const {
+  if (!paths_.Installed() || paths_.userFilesDir.empty()) return paths_.programDir;
+  const fs::path folder = fs::path(paths_.userFilesDir) / UserSubfolder(which);
+  std::error_code ec;
+  fs::create_directories(folder, ec);  // a folder that cannot be made leaves the dialog to cope
+  return folder.string();
 }
 
 void INISettings::SetDir(SettingsDirectory which, const std::string& value) {

@@ -9,24 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "shell/ProgramPaths.h"
+
 namespace brimtal {
-
-// Where the program lives and where per-user files go.
-struct ProgramPaths {
-  std::string programDir;      // the running executable's directory, without a trailing "/"
-  std::string executableName;  // its file name without extension
-  std::string configHome;      // $XDG_CONFIG_HOME, else ~/.config
-
-  // The paths of an executable; configHome from the environment.
-  static ProgramPaths ForExecutable(const std::string& executablePath);
-  // The executable itself.
-  std::string ProgramPath() const;
-  // The per-user folder of the program: configHome + "/Brimtal".
-  std::string UserConfigDir() const;
-  // Where the settings file lives: the program directory when it is writable, else the
-  // per-user folder.
-  std::string SettingsDir() const;
-};
 
 // A failed settings operation: its number, the operation as source, and a description made of
 // the operation's prefix and the underlying error's number and text.
@@ -122,6 +107,11 @@ enum class SettingsDirectory {
   InsertionLoss,
 };
 
+// The subfolder of the user's folder (ProgramPaths::userFilesDir) that an installed program
+// offers for a kind of file: the equipment files, instrument definitions and factor files of a
+// bench share "equipment".
+const char* UserSubfolder(SettingsDirectory which);
+
 // The named values of the program's settings file "Brimtal.ini". Every getter reads the file
 // anew and every setter writes it at once.
 class INISettings {
@@ -156,8 +146,12 @@ class INISettings {
   void SetRunButtonsPosition(const std::string& v);
   std::int16_t GetLogToFile();
 
-  // A folder by its kind; the program directory when none is stored.
+  // A folder by its kind; DefaultDir when none is stored.
   std::string GetDir(SettingsDirectory which);
+  // The folder of a kind before the settings name one: the program directory, or for an
+  // installed program the user's own subfolder for that kind (~/Brimtal/calibrations, ...),
+  // made when missing so that file dialogs can start in it.
+  std::string DefaultDir(SettingsDirectory which) const;
   void SetDir(SettingsDirectory which, const std::string& value);
 
   const ProgramPaths& Paths() const { return paths_; }

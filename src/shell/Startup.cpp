@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "Version.h"
 #include "shell/Host.h"
@@ -17,6 +18,8 @@
 #endif
 
 namespace brimtal {
+
+namespace fs = std::filesystem;
 
 LockFileInstanceGuard::LockFileInstanceGuard(std::string name, std::string folder)
     : name_(std::move(name)), folder_(std::move(folder)) {}
@@ -116,7 +119,8 @@ StartupOutcome Startup::Run(StartupDisplay& display, const std::vector<std::stri
     return outcome;
   }
 
-  outcome.helpFilePath = HelpFilePath(paths_.programDir);
+  // An installed program keeps its manual in the installation's data folder.
+  outcome.helpFilePath = HelpFilePath(paths_.Installed() ? paths_.ShareDir() : paths_.programDir);
 
   if (hooks.createScriptEngine) hooks.createScriptEngine();
 
@@ -134,6 +138,7 @@ StartupOutcome Startup::Run(StartupDisplay& display, const std::vector<std::stri
 
   if (outcome.equipPath.empty()) {
     outcome.equipPath = settings_.GetDefaultEquipFile();
+    if (outcome.equipPath.empty()) outcome.equipPath = OfferExampleBench();
     log_.WriteLog("default equipment file loaded");
   }
 
@@ -141,6 +146,80 @@ StartupOutcome Startup::Run(StartupDisplay& display, const std::vector<std::stri
   if (!outcome.testPath.empty())
     outcome.testDefinitionOpened = LoadTestDefinition(outcome.testPath);
   return outcome;
+}
+
+namespace {
+
+// A value the settings file can never give back (values are single lines): the key is missing.
+constexpr const char* kMissing = "\n";
+
+// Copies one file into place: written beside it and renamed, so a failed copy leaves no half
+// file behind. The copy is the user's to change, whatever the mode of the original.
+void CopyFileIntoPlace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  const fs::path part = to.string() + ".part";
+  fs::create_directories(to.parent_path(), ec);
+  if (!ec) fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+  if (!ec) {
+    fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                    ec);
+  }
+  if (!ec) fs::rename(part, to, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+  }
+}
+
+// Copies the files under from into to, keeping the ones already there. failed names the file
+// that could not be copied.
+bool CopyMissingFiles(const fs::path& from, const fs::path& to, std::string& failed,
+                      std::error_code& ec) {
+  failed = from.string();
+  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = to / fs::relative(it->path(), from, ec);
+    failed = target.string();
+    if (!ec && it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+    } else if (!ec && !fs::exists(target, ec) && !ec) {
+      CopyFileIntoPlace(it->path(), target, ec);
+    }
+    if (ec) return false;
+  }
+  return !ec;
+}
+
+}  // namespace
+
+std::string Startup::OfferExampleBench() {
+  if (!paths_.Installed() || paths_.userFilesDir.empty()) return {};
+  if (settings_.Setting().GetSettingStr("Equip", "File", kMissing) != kMissing) return {};
+  const std::string examples = paths_.DataDir("examples");
+  if (examples.empty()) return {};
+  const fs::path bench = fs::path(examples) / kExampleBench;
+  std::error_code ec;
+  if (!fs::is_regular_file(bench / kExampleBenchFile, ec)) return {};
+
+  const std::string folder = settings_.DefaultDir(SettingsDirectory::Equip);
+  const MsgAnswer answer = host_.MsgBox(
+      "No equipment file is set up yet.\r\n\r\nCopy the example bench (the simulated "
+      "instruments with their definitions, factor files and frequency lists) to " +
+          folder + " and start with it?",
+      MsgButtons::YesNo, MsgIcon::Question);
+  if (answer != MsgAnswer::Yes) {
+    // Asked once: an empty default equipment file is a choice the settings keep.
+    settings_.SetDefaultEquipFile("");
+    return {};
+  }
+  std::string failed;
+  if (!CopyMissingFiles(bench, folder, failed, ec)) {
+    host_.MsgBox("The example bench could not be copied to " + folder + "\r\n" + failed + ": " +
+                     ec.message(),
+                 MsgButtons::OK, MsgIcon::Exclamation);
+    return {};
+  }
+  const std::string file = (fs::path(folder) / kExampleBenchFile).string();
+  settings_.SetDefaultEquipFile(file);
+  return file;
 }
 
 void Startup::LoadEquipment(const std::string& path) {

@@ -109,12 +109,20 @@ class Startup {
   // without the program name.
   StartupOutcome Run(StartupDisplay& display, const std::vector<std::string>& args);
 
+  // The folder of the example bench within the examples, and its equipment file.
+  static constexpr const char* kExampleBench = "bench";
+  static constexpr const char* kExampleBenchFile = "bench.eqp";
+
   // "Brimtal 1.1"
   static std::string Caption();
   // The help path: the program directory, "/" unless it ends with one, and kHelpName.
   static std::string HelpFilePath(const std::string& programDir);
 
  private:
+  // A new user of an installed program (no equipment file set, none ever declined) is
+  // offered the example bench, copied into their own equipment folder. Returns the copy's
+  // equipment file, or empty when there is none to load.
+  std::string OfferExampleBench();
   void LoadEquipment(const std::string& path);
   // True when the test definition window was opened.
   bool LoadTestDefinition(const std::string& path);

@@ -13,24 +13,11 @@
 #include "factors/Conversions.h"
 #include "sim/ChainModel.h"
 #include "support/BenchRunRig.h"
+#include "support/QuietDisplays.h"
 #include "support/TestFiles.h"
 
 namespace brimtal {
 namespace {
-
-struct QuietDisplay final : CalRunDisplay {
-  void Countdown(double) override {}
-  void ShowFrequency(double) override {}
-  void ShowSigGenLevel(float) override {}
-  void ShowMeterLevel(float) override {}
-  void ShowTestLevel(float) override {}
-  void ShowCableLoss(float) override {}
-  void ShowFwdPower(double) override {}
-  void CurrentStepNumber(int, int) override {}
-  void ShowElapsed(double) override {}
-  void RowsChanged(const std::vector<CalPoint>&) override {}
-  void RunStateChanged(bool) override {}
-};
 
 // The example set-up: IEC 61000-4-6 with a 150 ohm CDN, 0.15 to 80 MHz in 1 % steps, 10 V.
 CalSetupRecord ExampleSetup() {
@@ -57,7 +44,7 @@ CalSetupRecord ExampleSetup() {
 TEST(CalRunBench, FullCalibrationConvergesEverywhereAndReadsBack) {
   test::BenchRunRig rig;
   test::TempDir dir;
-  QuietDisplay display;
+  test::QuietCalDisplay display;
   CalRun run(RunEnvironment{rig.host, rig.clock, rig.delay, rig.speaker, rig.halt, rig.active,
                             *rig.instruments, rig.equip->Config(),
                             [&dir](SettingsDirectory) { return dir.Path().string(); }, nullptr},

@@ -108,6 +108,33 @@ TEST(BrimtalRun, CalibrationOnVirtualTimeWritesItsFilesSummaryAndReport) {
   EXPECT_NE(run.err.find("Move sensor to low freq coupler (answered by --yes)"), std::string::npos);
 }
 
+TEST(BrimtalRun, DemoCalibratesThenTestsAgainstTheNewCalibration) {
+  test::TempDir dir;
+  const Finished run =
+      RunToEnd({"--settings-dir", SettingsDir(dir), "--json", "demo", dir.File("demo")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* file :
+       {"cdn-calibration.cal", "cdn-calibration.bminfo", "cdn-calibration.pdf",
+        "iec61000-4-6-level3.tst", "iec61000-4-6-level3.run", "iec61000-4-6-level3.pdf"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir.File(std::string("demo/") + file))) << file;
+  }
+  EXPECT_NE(run.out.find(R"("command":"demo")"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"("completed":true)"), std::string::npos) << run.out;
+  // The test played back the calibration just made.
+  const std::string tst = test::ReadFileBytes(dir.File("demo/iec61000-4-6-level3.tst"));
+  EXPECT_NE(tst.find("cdn-calibration.bminfo"), std::string::npos);
+  const std::string pdf = PdfText(dir.File("demo/iec61000-4-6-level3.pdf"));
+  EXPECT_NE(pdf.find("Complete: 633 of 633 frequencies tested"), std::string::npos);
+  EXPECT_NE(pdf.find("Test Run Parameters"), std::string::npos);
+  EXPECT_NE(pdf.find("Modulation: AM 1.0 kHz 80.0%"), std::string::npos);
+  EXPECT_NE(pdf.find("Expanded uncertainty"), std::string::npos);
+  EXPECT_NE(pdf.find("Current limit reached at"), std::string::npos);
+  EXPECT_NE(pdf.find("Induced current against the limit"), std::string::npos);
+  // The run data file holds a row per frequency.
+  const std::string data = test::ReadFileBytes(dir.File("demo/iec61000-4-6-level3.run"));
+  EXPECT_GE(std::count(data.begin(), data.end(), '\n'), 633);
+}
+
 TEST(BrimtalRun, CableOnVirtualTimeWritesTheLossFile) {
   test::TempDir dir;
   const Finished run =
@@ -131,8 +158,23 @@ TEST(BrimtalRun, CtrlCHaltsARealTimeRunWithRfOffAndKeepsTheRows) {
              "--json", "calibrate", test::ExampleFile("bench/iec61000-4-6-cdn.csu"), "--equipment",
              test::ExampleFile("bench/bench.eqp"), "--out", dir.File("half.cal")},
             dir);
-  // The instruments take some ten seconds to start; then a frequency every second or so.
-  std::this_thread::sleep_for(std::chrono::seconds(16));
+  // The instruments take some ten seconds to start, then a frequency every second or so: Ctrl-C
+  // once the analyser has been tuned to a fourth frequency, so that three are measured.
+  const auto tuned = [&transcript] {
+    if (!std::filesystem::exists(transcript)) return 0;
+    const std::string bus = test::ReadFileBytes(transcript);
+    int count = 0;
+    for (std::size_t at = bus.find("FREQ:CENT "); at != std::string::npos;
+         at = bus.find("FREQ:CENT ", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (tuned() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_GE(tuned(), 4) << "the run did not get going";
   ASSERT_EQ(kill(pid, SIGINT), 0);
   const Finished run = Wait(pid, dir, std::chrono::seconds(60));
   EXPECT_EQ(run.status, 1) << run.err;
@@ -160,7 +202,7 @@ TEST(BrimtalRun, BadInputGivesOneClearLineAndItsStatus) {
   } cases[] = {
       {{"calibrate"}, "setup is required"},
       {{"frobnicate"}, "not expected: frobnicate"},
-      {{}, "Give a command: calibrate or cable"},
+      {{}, "Give a command: calibrate, cable, test or demo"},
       {{"calibrate", dir.File("none.csu"), "-e", test::ExampleFile("bench/bench.eqp"), "-o",
         dir.File("x.cal")},
        "File does not exist"},
@@ -174,6 +216,9 @@ TEST(BrimtalRun, BadInputGivesOneClearLineAndItsStatus) {
       {{"cable", "-e", test::ExampleFile("bench/bench.eqp"), "--start", "1", "--stop", "10", "-o",
         dir.File("c.los")},
        "give one of --log-step, --lin-step or --list"},
+      {{"--settings-dir", settings, "--virtual-clock", "test", dir.File("garbage.csu"), "-e",
+        test::ExampleFile("bench/bench.eqp"), "-o", dir.File("x.run")},
+       "Cannot read the test definition"},
       {{"--settings-dir", settings, "--virtual-clock", "cable", "-e",
         test::ExampleFile("bench/bench.eqp"), "--start", "10", "--stop", "1", "--log-step", "10",
         "-o", dir.File("c.los")},
@@ -185,6 +230,7 @@ TEST(BrimtalRun, BadInputGivesOneClearLineAndItsStatus) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("x.cal")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("x.run")));
   // Virtual time with a real bus is refused.
   const Finished real =
       RunToEnd({"--settings-dir", SettingsDir(dir, "Backend=tcp\r\nAddress19=127.0.0.1:1\r\n"),

@@ -397,8 +397,10 @@ class ShellWindowsTest : public QObject {
     QVERIFY(delay.PlainWait(1.0, true));
     const qint64 elapsed = clock.TickMs() - start;
     QVERIFY(elapsed >= 1000);
-    // The wait sleeps in the event loop; measured at about 0.3 % of one core.
-    QVERIFY2(cpuSeconds() - before < 0.05 * elapsed / 1000.0, "the wait spins");
+    // The wait sleeps in the event loop (measured at about 0.3 % of one core, see
+    // docs/PERFORMANCE.md); a wait that spun would take a whole core. The bound leaves room for
+    // the other threads of the process on a busy machine.
+    QVERIFY2(cpuSeconds() - before < 0.25 * elapsed / 1000.0, "the wait spins");
   }
 
   void helpJumpsToKeywordsAndFollowsLinks() {

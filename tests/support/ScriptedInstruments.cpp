@@ -141,7 +141,9 @@ bool ScriptedInstruments::IfiInit(std::int32_t mode, double bandSwitchMhz) {
   return Record("IfiInit", {static_cast<double>(mode), bandSwitchMhz});
 }
 bool ScriptedInstruments::IfiSetBand(double freqMhz) {
-  return Record("IfiSetBand", {freqMhz});
+  const bool ok = Record("IfiSetBand", {freqMhz});
+  if (ok && bandChangeSwitchesRfOff) rfOn_ = false;
+  return ok;
 }
 bool ScriptedInstruments::IfiReadPower(float& first, float& second) {
   first = -1;

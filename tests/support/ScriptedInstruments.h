@@ -33,6 +33,8 @@ class ScriptedInstruments final : public RunInstruments {
   std::int16_t pmAddress = 13;
   std::int16_t meterAddress = 18;
   float meterSettlingTime = 0.2f;
+  // Like the amplifier driver, a band change switches the generator's output off first.
+  bool bandChangeSwitchesRfOff = false;
 
   // The nth call of op (counting from 1) fails; a reading then gives 999.
   void FailOn(const std::string& op, int nth = 1) { failures_[op].push_back(nth); }

@@ -48,7 +48,10 @@ CalPlot::CalPlot(QWidget* parent)
   sigGen_->attachAxis(sigGenAxis_);
   forward_->attachAxis(freqAxis_);
   forward_->attachAxis(forwardAxis_);
+  // The view made a chart of its own; it is ours to delete once replaced.
+  QChart* madeByView = this->chart();
   setChart(chart);
+  delete madeByView;
   setRenderHint(QPainter::Antialiasing);
   Prepare(0.15, 80, true);
 }

@@ -36,7 +36,10 @@ LossPlot::LossPlot(QWidget* parent)
   chart->addAxis(lossAxis_, Qt::AlignLeft);
   loss_->attachAxis(freqAxis_);
   loss_->attachAxis(lossAxis_);
+  // The view made a chart of its own; it is ours to delete once replaced.
+  QChart* madeByView = this->chart();
   setChart(chart);
+  delete madeByView;
   setRenderHint(QPainter::Antialiasing);
   SetRange(1, 100);
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSplitter>
 #include <QStatusBar>
 
 #include "shell/QtHost.h"
@@ -35,6 +36,17 @@ QAction* NamedAction(QMenu* menu, const char* objectName, const char* text) {
 
 QString FormattedNumber(double value, const char* pattern) {
   return ToQt(vbtext::Format(value, pattern));
+}
+
+QSplitter* DataBesidePlot(QWidget* parent, QWidget* data, int dataWidth, QWidget* plot,
+                          int plotWidth) {
+  auto* splitter = new QSplitter(Qt::Horizontal, parent);
+  data->setMinimumWidth(dataWidth);
+  plot->setMinimumWidth(plotWidth);
+  splitter->addWidget(data);
+  splitter->addWidget(plot);
+  splitter->setStretchFactor(1, 1);
+  return splitter;
 }
 
 RunStatusBar AddRunStatusBar(QMainWindow* window) {

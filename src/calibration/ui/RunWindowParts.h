@@ -9,6 +9,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QProgressBar;
+class QSplitter;
 class QWidget;
 
 namespace brimtal {
@@ -19,6 +20,11 @@ QLabel* RunValueLabel(QWidget* parent, const char* objectName);
 QAction* NamedAction(QMenu* menu, const char* objectName, const char* text);
 // A number in one of the program's format patterns.
 QString FormattedNumber(double value, const char* pattern);
+
+// The run's data beside its plot in a splitter, the plot taking the room that is left; each
+// at least its minimum width.
+QSplitter* DataBesidePlot(QWidget* parent, QWidget* data, int dataWidth, QWidget* plot,
+                          int plotWidth);
 
 struct RunStatusBar {
   QLabel* panel1;  // the run's state

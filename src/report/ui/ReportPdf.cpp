@@ -74,11 +74,15 @@ class Layout {
     y_ += height;
   }
 
-  void Heading(const std::string& text) {
+  // The height a plot takes on the page.
+  double PlotHeight() const { return pages_.Points(235); }
+
+  // keepWith: the height of what follows, which the heading stays on a page with.
+  void Heading(const std::string& text, double keepWith) {
     const QFont font = SansFont(11.5, true);
     const double height = Metrics(font).lineSpacing() * 1.2;
     // A heading never stands alone at the foot of a page.
-    Need(height + pages_.Points(60));
+    Need(height + pages_.Points(12) + keepWith);
     y_ += pages_.Points(6);
     const QRectF box(0, y_, Width(), height);
     const QString heading = Q(text);
@@ -158,7 +162,7 @@ class Layout {
   }
 
   void Plot(const ReportPlot& plot) {
-    const double height = pages_.Points(235);
+    const double height = PlotHeight();
     Need(height);
     const QRectF box(0, y_, Width(), height);
     const double pt = pages_.Points(1);
@@ -187,6 +191,10 @@ class Layout {
       total = Width();
     }
     const double rowHeight = metrics.lineSpacing() + pages_.Points(2);
+    std::vector<Qt::Alignment> aligns(columns, Qt::AlignRight);
+    for (std::size_t c = 0; c < columns && c < table.textColumns.size(); ++c) {
+      if (table.textColumns[c]) aligns[c] = Qt::AlignLeft;
+    }
     const auto header = [&] {
       const QRectF band(0, y_, total, rowHeight);
       std::vector<QRectF> cells;
@@ -197,11 +205,11 @@ class Layout {
       }
       std::vector<QString> texts;
       for (const auto& h : table.headings) texts.push_back(Q(h));
-      pages_.Add([headFont, band, cells, texts](QPainter& p) {
+      pages_.Add([headFont, band, cells, texts, aligns](QPainter& p) {
         p.fillRect(band, QColor(0xdd, 0xe4, 0xf0));
         p.setFont(headFont);
         for (std::size_t i = 0; i < cells.size(); ++i) {
-          p.drawText(cells[i], Qt::AlignRight | Qt::AlignVCenter, texts[i]);
+          p.drawText(cells[i], aligns[i] | Qt::AlignVCenter, texts[i]);
         }
       });
       y_ += rowHeight;
@@ -223,11 +231,11 @@ class Layout {
       }
       const bool shaded = r % 2 == 1;
       const QRectF band(0, y_, total, rowHeight);
-      pages_.Add([font, band, cells, texts, shaded](QPainter& p) {
+      pages_.Add([font, band, cells, texts, shaded, aligns](QPainter& p) {
         if (shaded) p.fillRect(band, QColor(0xf3, 0xf5, 0xf8));
         p.setFont(font);
         for (std::size_t i = 0; i < cells.size(); ++i) {
-          p.drawText(cells[i], Qt::AlignRight | Qt::AlignVCenter, texts[i]);
+          p.drawText(cells[i], aligns[i] | Qt::AlignVCenter, texts[i]);
         }
       });
       y_ += rowHeight;
@@ -409,9 +417,16 @@ bool WriteReportPdf(const ReportDocument& report, const std::string& path, std::
   PageSet pages(writer);
   Layout layout(writer, pages);
   layout.Title(report.title);
-  for (const ReportBlock& block : report.blocks) {
+  for (std::size_t i = 0; i < report.blocks.size(); ++i) {
+    const ReportBlock& block = report.blocks[i];
     switch (block.kind) {
-      case ReportBlock::Kind::Heading: layout.Heading(block.text); break;
+      case ReportBlock::Kind::Heading: {
+        // A heading keeps a plot that follows it on its page, else a few lines.
+        const bool plotNext =
+            i + 1 < report.blocks.size() && report.blocks[i + 1].kind == ReportBlock::Kind::Plot;
+        layout.Heading(block.text, plotNext ? layout.PlotHeight() : 0);
+        break;
+      }
       case ReportBlock::Kind::Paragraph: layout.Paragraph(block.text); break;
       case ReportBlock::Kind::Preformatted: layout.Preformatted(block.text); break;
       case ReportBlock::Kind::Fields: layout.Fields(block.fields); break;
