@@ -25,8 +25,7 @@ cmake --build build-asan -j2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The fuzz targets over their saved corpora, in the same build; before the last test run, so
-# that the test runner's summary closes the output.
+# The fuzz targets over their saved corpora, in the same build, before its test run.
 bash tools/fuzz-regress.sh build-asan
 echo "== tests with sanitizers"
 (cd build-asan && ctest -j2 --output-on-failure)

@@ -255,22 +255,36 @@ TEST_P(SaveCut, AKillAtAnySystemCallLeavesTheOldFileOrTheNewOneWhole) {
   ASSERT_EQ(ReadFileBytes(dest), newBytes);
   ASSERT_GT(whole.stops, 4);
 
+  // The number of system calls varies a little from run to run (the allocator's), so the cuts
+  // go on until the save runs to its end before the cut.
   int keptOld = 0;
   int tookNew = 0;
   int cutMidWrite = 0;
-  for (long cut = 1; cut <= whole.stops; ++cut) {
+  long cuts = 0;
+  for (long cut = 1;; ++cut) {
+    ASSERT_LT(cut, 2 * whole.stops + 100) << "the save never ran to its end";
     WriteFileBytes(dest, oldBytes);
     fs::remove(temp);
     const Traced traced = RunCut(SaveNew(), cut);
-    ASSERT_FALSE(traced.finished) << "cut " << cut;
     const std::string now = ReadFileBytes(dest);
+    if (traced.finished) {
+      ASSERT_EQ(traced.exitCode, 0);
+      ASSERT_EQ(now, newBytes);
+      break;
+    }
+    ++cuts;
     ASSERT_TRUE(now == oldBytes || now == newBytes)
-        << "cut at system-call stop " << cut << " of " << whole.stops << " left " << now.size()
-        << " bytes";
+        << "cut at system-call stop " << cut << " of about " << whole.stops << " left "
+        << now.size() << " bytes";
     (now == oldBytes ? keptOld : tookNew) += 1;
     const long long tempSize = SizeOf(temp);
     if (tempSize > 0 && tempSize < static_cast<long long>(newBytes.size())) ++cutMidWrite;
   }
+  // What the cuts came to, in the XML report (--gtest_output=xml).
+  RecordProperty("cuts", static_cast<int>(cuts));
+  RecordProperty("keptOld", keptOld);
+  RecordProperty("tookNew", tookNew);
+  RecordProperty("cutMidWrite", cutMidWrite);
   // The cuts fell on both sides of the rename.
   EXPECT_GT(keptOld, 0);
   EXPECT_GT(tookNew, 0);
