@@ -77,7 +77,10 @@ RunPlot::RunPlot(QWidget* parent) : QChartView(parent), freqAxis_(NewFrequencyAx
       series_[q][s] = series;
     }
   }
+  // The view made a chart of its own; it is ours to delete once replaced.
+  QChart* madeByView = this->chart();
   setChart(chart);
+  delete madeByView;
   setRenderHint(QPainter::Antialiasing);
   Prepare(0.15, 80, true, true);
 }
