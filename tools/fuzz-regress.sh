@@ -12,7 +12,10 @@ build=${1:-build-asan}
 echo "== fuzz corpora"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIMTAL_SANITIZE=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DBRIMTAL_BUILD_BENCHMARKS=OFF -DBRIMTAL_FUZZ=ON >/dev/null
-cmake --build "$build" -j2 --target fuzz_targets >/dev/null
+if ! cmake --build "$build" -j2 --target fuzz_targets >"$build/fuzz-build.log" 2>&1; then
+  tail -n 40 "$build/fuzz-build.log"
+  exit 1
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
