@@ -27,7 +27,10 @@ struct Quantity {
 };
 
 const Quantity kQuantity[] = {
-    {"Generator, dBm", {"Generator", "calibrated"}, QColor(0x1f, 0x5f, 0xbf), Qt::AlignLeft,
+    {"Generator, dBm",
+     {"Generator", "calibrated"},
+     QColor(0x1f, 0x5f, 0xbf),
+     Qt::AlignLeft,
      {-30, -10}},
     {"Induced, dBuA", {"Induced", "limit"}, QColor(0x20, 0x90, 0x40), Qt::AlignRight, {70, 90}},
     {"Forward, dBm", {"Forward", "target"}, QColor(0xc0, 0x50, 0x10), Qt::AlignRight, {20, 40}},
