@@ -298,7 +298,10 @@ void frmManual::Changed() {
 }
 
 void frmManual::TimerTick() {
+  // A change made while the run acts on the last one waits for the next tick.
+  if (raising_) return;
   raised_ = false;
+  raising_ = true;
   // The flags are taken before raising: what the run does may let another change in.
   if (stepChanged_) {
     stepChanged_ = false;
@@ -310,6 +313,7 @@ void frmManual::TimerTick() {
     raised_ = true;
     emit manLevOffsetChange(static_cast<float>(scrDbOffset_->value()) / 10.0f);
   }
+  raising_ = false;
 }
 
 void frmManual::Flush() {

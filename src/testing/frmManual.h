@@ -86,6 +86,9 @@ class frmManual : public QWidget {
   bool offsetChanged_ = false;
   // An event was raised in the present timer period.
   bool raised_ = false;
+  // The run is acting on an event: its waits let the timer and the keys in, which must not
+  // start another event inside it.
+  bool raising_ = false;
   bool hooked_ = false;
   bool unloading_ = false;
 };

@@ -115,7 +115,8 @@ void frmRunButtons::HaltClicked() {
 }
 
 void frmRunButtons::Unload() {
-  if (settings_ != nullptr) {
+  // A window never shown (the run could not be prepared) has no place to keep.
+  if (settings_ != nullptr && (isVisible() || !hiddenAt_.isNull())) {
     try {
       const QPoint at = !isVisible() && !hiddenAt_.isNull() ? hiddenAt_ : pos();
       settings_->SetRunButtonsPosition(std::to_string(at.x()) + "," + std::to_string(at.y()));

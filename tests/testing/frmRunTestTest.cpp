@@ -766,6 +766,36 @@ class frmRunTestTest : public QObject {
     QCOMPARE(offsets.count(), 0);
   }
 
+  void aChangeWhileTheRunActsOnTheLastGoesOutAtTheNextTick() {
+    test::BenchRunRig rig;
+    QWidget owner;
+    auto* manual = new frmManual(rig.host, nullptr, &owner);
+    manual->manualNumSteps(5);
+    manual->ManualStepNum(3);
+    manual->Open(true);
+    Control<QTimer>(*manual, "Timer1")->setInterval(24 * 3600 * 1000);
+    QList<int> sent;
+    int depth = 0;
+    int deepest = 0;
+    connect(manual, &frmManual::manStepNumChange, manual, [&](int step) {
+      deepest = std::max(deepest, ++depth);
+      sent << step;
+      // The run waits for an instrument and lets events in: a key, and the timer's period ends.
+      if (sent.size() == 1) {
+        Key(&owner, Qt::Key_Right);
+        Tick(*manual);
+      }
+      --depth;
+    });
+    Key(&owner, Qt::Key_Right);
+    QCOMPARE(sent, QList<int>({4}));
+    QCOMPARE(deepest, 1);
+    Tick(*manual);
+    QCOMPARE(sent, QList<int>({4, 5}));
+    QCOMPARE(deepest, 1);
+    manual->Unload();
+  }
+
   void startOfTheTestDefinitionOpensTheRunAndItsClosingShowsTheDefinitionAgain() {
     test::TempDir dir;
     VirtualClock clock;
