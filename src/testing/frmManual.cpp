@@ -208,17 +208,23 @@ void frmManual::manualNumSteps(int steps) {
   scrFreqStep_->setRange(1, std::max(1, steps));
 }
 
-void frmManual::Open(bool rfOn) {
+void frmManual::Open(bool rfOn, QPoint at) {
   {
     const QSignalBlocker quiet(chkRfOn_);
     chkRfOn_->setChecked(rfOn);
   }
+  std::string position;
   if (settings_ != nullptr) {
     try {
-      PlaceWindow(settings_->GetManualFormPosition(), this);
+      position = settings_->GetManualFormPosition();
     } catch (const SettingError&) {
-      // A position that cannot be read leaves the window where the system puts it.
+      // A position that cannot be read counts as none.
     }
+  }
+  if (position.size() > 2) {
+    PlaceWindow(position, this);
+  } else if (!at.isNull()) {
+    move(at);
   }
   show();
   hooked_ = InstallKeyHook(host_, *this);

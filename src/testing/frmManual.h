@@ -37,8 +37,9 @@ class frmManual : public QWidget {
   void ManualStepNum(int step);
   void ManualInitLevOffset(float db);
   void manualNumSteps(int steps);
-  // Opening: the RF box as the generator is, the arrow keys and the timer.
-  void Open(bool rfOn);
+  // Opening: the RF box as the generator is, the arrow keys and the timer. The window goes to
+  // its kept position, else to at.
+  void Open(bool rfOn, QPoint at = {});
   // The run's manual state after it acted: the frequency, RF and modulation.
   void Follow(const ManualState& state);
   // Closing: the arrow keys and the timer stop, modulation is ticked back on, the position is

@@ -41,7 +41,9 @@ frmRunButtons::frmRunButtons(Host& host, CalInfoRecord calInfo, INISettings* set
   connect(cmdExit_, &QPushButton::clicked, this, &frmRunButtons::ExitClick);
   if (settings_ != nullptr) {
     try {
-      PlaceWindow(settings_->GetRunButtonsPosition(), this);
+      const std::string position = settings_->GetRunButtonsPosition();
+      PlaceWindow(position, this);
+      placed_ = position.size() > 2;
     } catch (const SettingError&) {
       // A position that cannot be read leaves the window where the system puts it.
     }

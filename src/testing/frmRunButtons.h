@@ -33,6 +33,8 @@ class frmRunButtons : public QWidget {
   void StartClicked();
   // Keeps the position and lets the window close: its owner closes.
   void Unload();
+  // Whether the window was put at a position kept in the settings.
+  bool Placed() const { return placed_; }
 
  signals:
   void ExitClick();
@@ -60,6 +62,7 @@ class frmRunButtons : public QWidget {
   QPushButton* cancelButton_ = nullptr;
   QPoint hiddenAt_;
   bool unloading_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace brimtal

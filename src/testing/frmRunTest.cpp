@@ -325,6 +325,10 @@ bool frmRunTest::Prepare() {
   lblStop_->setText(ToQt(vbtext::GeneralText(def_.StopFreq)));
   if (!run_->Prepare()) return false;
   ShowSetup();
+  // Without a place of its own, the run controls go below Halt, where the window has room.
+  if (!buttons_->Placed()) {
+    buttons_->move(cmdHalt_->mapToGlobal(QPoint(0, cmdHalt_->height() + 24)));
+  }
   return true;
 }
 
@@ -501,7 +505,8 @@ void frmRunTest::ShowManual(const ManualState& manual) {
   connect(manual_, &frmManual::manExitClick, this, [this] { run_->ManualReturn(); });
   connect(manual_, &frmManual::manRfOn, this, [this](bool on) { run_->ManualRfOn(on); });
   connect(manual_, &frmManual::manModOn, this, [this](bool on) { run_->ManualModOn(on); });
-  manual_->Open(manual.RfOn);
+  // In place of the run controls, which are hidden meanwhile.
+  manual_->Open(manual.RfOn, buttons_->pos());
 }
 
 // ---- the operator ----

@@ -246,6 +246,9 @@ class frmRunTestTest : public QObject {
     QCOMPARE(buttons.windowTitle(), QString("RunTest"));
     QVERIFY(buttons.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(buttons.testAttribute(Qt::WA_ShowWithoutActivating));
+    // With no position kept, below Halt, where the run window has room.
+    auto* halt = Control<QPushButton>(*w.window, "cmdHalt");
+    QCOMPARE(buttons.pos(), halt->mapToGlobal(QPoint(0, halt->height() + 24)));
     QVERIFY(Control<QPushButton>(buttons, "cmdRun")->isVisible());
     QVERIFY(Control<QPushButton>(buttons, "cmdRun")->isEnabled());
     QVERIFY(Control<QPushButton>(buttons, "cmdRun")->isDefault());
