@@ -81,7 +81,10 @@ frmTestDef::frmTestDef(Brimtal& context, QWidget* parent)
   calInfo_ = context_.calInfo.Record();
   ShowCalInfo();
   // One more blank before the path on opening.
-  SetCaption(std::string(kFileCaption) + " " + context_.testSetup.TestFileName());
+  std::string caption = kFileCaption;
+  caption += ' ';
+  caption += context_.testSetup.TestFileName();
+  SetCaption(caption);
   ui_->tabSetup->setCurrentIndex(kTabCalibrationFile);
   SetLevelingLock(!context_.testSetup.TestFileIsReadOnly());
 }

@@ -164,8 +164,9 @@ TEST(CableFile, LosLinesToTheColumnAndReadBackAsFactors) {
   b.insert = 90;
   b.loss = 10.123;
   const std::vector<std::string> lines = LosFileLines("/data/cable.los", {a, b});
+  // The path starts in column 35.
   const std::vector<std::string> expected = {
-      std::string(34, ' ') + "/data/cable.los",
+      "                                  /data/cable.los",
       "",
       "Date:__________________________________________________",
       "",
