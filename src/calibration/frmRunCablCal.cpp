@@ -48,49 +48,24 @@ void frmRunCablCal::BuildWindow() {
   auto* columns = new QHBoxLayout(central);
   auto* left = new QVBoxLayout;
 
-  struct Row {
-    const char* caption;
-    const char* name;
-    QLabel** label;
-  };
-  const auto addGroup = [central, left](const QString& title, const char* name,
-                                        std::initializer_list<Row> rows) {
-    auto* box = new QGroupBox(title, central);
-    box->setObjectName(QString::fromUtf8(name));
-    auto* grid = new QGridLayout(box);
-    int r = 0;
-    for (const Row& row : rows) {
-      grid->addWidget(new QLabel(QString::fromUtf8(row.caption), box), r, 0);
-      *row.label = RunValueLabel(box, row.name);
-      grid->addWidget(*row.label, r, 1);
-      ++r;
-    }
-    left->addWidget(box);
-  };
-  addGroup(tr("Run"), "fraRun",
-           {{"Start, MHz", "lblStart", &lblStart_},
-            {"Stop, MHz", "lblStop", &lblStop_},
-            {"Steps", "lblSteps", &lblSteps_},
-            {"Dwell, Sec", "lblDwell", &lblDwell_},
-            {"Est Time, Min", "lblEstTime", &lblEstTime_},
-            {"Elapsed, Min", "lblElapsed", &lblElapsed_}});
-  addGroup(tr("Present Step"), "fraPresentStep",
-           {{"Freq, Mhz", "lblFreq", &lblFreq_},
-            {"Sig Gen", "lblSigGen", &lblSigGen_},
-            {"Measured", "lblMeterLevel", &lblMeterLevel_}});
+  left->addWidget(RunValueGroup(central, tr("Run"), "fraRun",
+                                {{"Start, MHz", "lblStart", &lblStart_},
+                                 {"Stop, MHz", "lblStop", &lblStop_},
+                                 {"Steps", "lblSteps", &lblSteps_},
+                                 {"Dwell, Sec", "lblDwell", &lblDwell_},
+                                 {"Est Time, Min", "lblEstTime", &lblEstTime_},
+                                 {"Elapsed, Min", "lblElapsed", &lblElapsed_}}));
+  left->addWidget(RunValueGroup(central, tr("Present Step"), "fraPresentStep",
+                                {{"Freq, Mhz", "lblFreq", &lblFreq_},
+                                 {"Sig Gen", "lblSigGen", &lblSigGen_},
+                                 {"Measured", "lblMeterLevel", &lblMeterLevel_}}));
 
   auto* buttons = new QGridLayout;
-  const auto button = [central](const char* name, const QString& text) {
-    auto* b = new QPushButton(text, central);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setMinimumHeight(32);
-    return b;
-  };
-  cmdDirect_ = button("cmdDirect", tr("Direct"));
-  cmdInsert_ = button("cmdInsert", tr("Insert"));
-  cmdHalt_ = button("cmdHalt", tr("Halt"));
-  cmdSave_ = button("cmdSave", tr("Save"));
-  cmdExit_ = button("cmdExit", tr("Exit"));
+  cmdDirect_ = RunButton(central, "cmdDirect", tr("Direct"));
+  cmdInsert_ = RunButton(central, "cmdInsert", tr("Insert"));
+  cmdHalt_ = RunButton(central, "cmdHalt", tr("Halt"));
+  cmdSave_ = RunButton(central, "cmdSave", tr("Save"));
+  cmdExit_ = RunButton(central, "cmdExit", tr("Exit"));
   buttons->addWidget(cmdDirect_, 0, 0);
   buttons->addWidget(cmdInsert_, 0, 1);
   buttons->addWidget(cmdHalt_, 1, 0, 1, 2);

@@ -68,66 +68,26 @@ void frmRunCal::BuildWindow() {
 
   // Left: the present step, the set-up and the buttons.
   auto* left = new QVBoxLayout;
-  auto* present = new QGroupBox(tr("Present Step"), central);
-  present->setObjectName("fraPresentStep");
-  auto* presentGrid = new QGridLayout(present);
-  struct Row {
-    const char* caption;
-    const char* name;
-    QLabel** label;
-  };
-  const Row rows[] = {
-      {"Freq, Mhz", "lblFreq", &lblFreq_},
-      {"Sig Gen dBm", "lblSigGen", &lblSigGen_},
-      {"Meter dBuv", "lblMeterLevel", &lblMeterLevel_},
-      {"Test Level Volts", "lblTestLevel", &lblTestLevel_},
-      {"Cable Loss dB", "lblCableLoss", &lblCableLoss_},
-      {"Fwd Pwr Watts", "lblFwdPwr", &lblFwdPwr_},
-  };
-  int r = 0;
-  for (const Row& row : rows) {
-    auto* caption = new QLabel(QString::fromUtf8(row.caption), present);
-    *row.label = RunValueLabel(present, row.name);
-    presentGrid->addWidget(caption, r, 0);
-    presentGrid->addWidget(*row.label, r, 1);
-    if (row.label == &lblFwdPwr_) {
-      lblFwdPwrCap_ = caption;
-      caption->setObjectName("lblFwdPwrCap");
-    }
-    ++r;
-  }
-  left->addWidget(present);
-
-  auto* setupBox = new QGroupBox(tr("Set-up"), central);
-  setupBox->setObjectName("fraSetup");
-  auto* setupGrid = new QGridLayout(setupBox);
-  const Row setupRows[] = {
-      {"Start, MHz", "lblStart", &lblStart_},
-      {"Stop, MHz", "lblStop", &lblStop_},
-      {"Steps", "lblSteps", &lblSteps_},
-      {"Dwell, Sec", "lblDwell", &lblDwell_},
-      {"Elapsed, Min", "lblElapsed", &lblElapsed_},
-  };
-  r = 0;
-  for (const Row& row : setupRows) {
-    setupGrid->addWidget(new QLabel(QString::fromUtf8(row.caption), setupBox), r, 0);
-    *row.label = RunValueLabel(setupBox, row.name);
-    setupGrid->addWidget(*row.label, r, 1);
-    ++r;
-  }
-  left->addWidget(setupBox);
+  left->addWidget(RunValueGroup(central, tr("Present Step"), "fraPresentStep",
+                                {{"Freq, Mhz", "lblFreq", &lblFreq_},
+                                 {"Sig Gen dBm", "lblSigGen", &lblSigGen_},
+                                 {"Meter dBuv", "lblMeterLevel", &lblMeterLevel_},
+                                 {"Test Level Volts", "lblTestLevel", &lblTestLevel_},
+                                 {"Cable Loss dB", "lblCableLoss", &lblCableLoss_},
+                                 {"Fwd Pwr Watts", "lblFwdPwr", &lblFwdPwr_, &lblFwdPwrCap_}}));
+  lblFwdPwrCap_->setObjectName("lblFwdPwrCap");
+  left->addWidget(RunValueGroup(central, tr("Set-up"), "fraSetup",
+                                {{"Start, MHz", "lblStart", &lblStart_},
+                                 {"Stop, MHz", "lblStop", &lblStop_},
+                                 {"Steps", "lblSteps", &lblSteps_},
+                                 {"Dwell, Sec", "lblDwell", &lblDwell_},
+                                 {"Elapsed, Min", "lblElapsed", &lblElapsed_}}));
 
   auto* buttons = new QGridLayout;
-  const auto button = [central](const char* name, const QString& text) {
-    auto* b = new QPushButton(text, central);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setMinimumHeight(32);
-    return b;
-  };
-  cmdStart_ = button("cmdStart", tr("Start"));
-  cmdHalt_ = button("cmdHalt", tr("Halt"));
-  cmdSave_ = button("cmdSave", tr("Save"));
-  cmdExit_ = button("cmdExit", tr("Exit"));
+  cmdStart_ = RunButton(central, "cmdStart", tr("Start"));
+  cmdHalt_ = RunButton(central, "cmdHalt", tr("Halt"));
+  cmdSave_ = RunButton(central, "cmdSave", tr("Save"));
+  cmdExit_ = RunButton(central, "cmdExit", tr("Exit"));
   buttons->addWidget(cmdStart_, 0, 0);
   buttons->addWidget(cmdHalt_, 0, 1);
   buttons->addWidget(cmdSave_, 1, 0);

@@ -2,10 +2,13 @@
 #include "shell/ui/RunWindowParts.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -26,6 +29,30 @@ QLabel* RunValueLabel(QWidget* parent, const char* objectName) {
   palette.setColor(QPalette::Window, Qt::white);
   label->setPalette(palette);
   return label;
+}
+
+QGroupBox* RunValueGroup(QWidget* parent, const QString& title, const char* objectName,
+                         std::initializer_list<RunValueRow> rows) {
+  auto* box = new QGroupBox(title, parent);
+  box->setObjectName(QString::fromUtf8(objectName));
+  auto* grid = new QGridLayout(box);
+  int r = 0;
+  for (const RunValueRow& row : rows) {
+    auto* caption = new QLabel(QString::fromUtf8(row.caption), box);
+    *row.value = RunValueLabel(box, row.objectName);
+    if (row.captionLabel != nullptr) *row.captionLabel = caption;
+    grid->addWidget(caption, r, 0);
+    grid->addWidget(*row.value, r, 1);
+    ++r;
+  }
+  return box;
+}
+
+QPushButton* RunButton(QWidget* parent, const char* objectName, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromUtf8(objectName));
+  button->setMinimumHeight(32);
+  return button;
 }
 
 QAction* NamedAction(QMenu* menu, const char* objectName, const char* text) {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 class QAction;
+class QGroupBox;
+class QPushButton;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -16,6 +19,19 @@ namespace brimtal {
 
 // A value shown by a run: a sunken white box, right-aligned, whose text greys while disabled.
 QLabel* RunValueLabel(QWidget* parent, const char* objectName);
+// A row of a group of values: its caption, the value box's object name, where the box goes and,
+// when wanted, where its caption goes.
+struct RunValueRow {
+  const char* caption;
+  const char* objectName;
+  QLabel** value;
+  QLabel** captionLabel = nullptr;
+};
+// A framed group of captioned value boxes, one row each.
+QGroupBox* RunValueGroup(QWidget* parent, const QString& title, const char* objectName,
+                         std::initializer_list<RunValueRow> rows);
+// A button of a run window with its object name.
+QPushButton* RunButton(QWidget* parent, const char* objectName, const QString& text);
 // A menu entry with its object name.
 QAction* NamedAction(QMenu* menu, const char* objectName, const char* text);
 // A number in one of the program's format patterns.
