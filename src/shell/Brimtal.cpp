@@ -19,7 +19,7 @@ Brimtal::Brimtal(Host& host_, Clock& clock_, const WallClock& wallClock, Program
       delay(host_, clock_, HaltFlag),
       speaker(host_, clock_),
       busConfig(ReadBusSettings(settings)),
-      bus(bus::MakeBus(busConfig, host_, clock_)),
+      bus(bus::MakeBus(busConfig, host_, clock_, RunActive)),
       gpib(*bus, host_, delay),
       sigGen(gpib, host_),
       pm(gpib, host_, delay, clock_, script),

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "shell/Host.h"
 #include "shell/QtHost.h"
@@ -104,8 +105,14 @@ frmManual::frmManual(Host& host, INISettings* settings, QWidget* owner)
   connect(scrFreqStep_, &QScrollBar::valueChanged, this, &frmManual::StepScrolled);
   connect(scrDbOffset_, &QScrollBar::sliderMoved, this, &frmManual::ShowOffset);
   connect(scrDbOffset_, &QScrollBar::valueChanged, this, &frmManual::OffsetScrolled);
-  connect(chkRfOn_, &QCheckBox::toggled, this, &frmManual::manRfOn);
-  connect(chkModOn_, &QCheckBox::toggled, this, &frmManual::manModOn);
+  connect(chkRfOn_, &QCheckBox::toggled, this, [this](bool on) {
+    wantRf_ = on;
+    BoxChanged();
+  });
+  connect(chkModOn_, &QCheckBox::toggled, this, [this](bool on) {
+    wantMod_ = on;
+    BoxChanged();
+  });
   connect(cmdThreshold_, &QPushButton::clicked, this, [this] {
     Flush();
     emit manThresholdClick(vbtext::Val(FromQt(lblFreq_->text())),
@@ -229,14 +236,18 @@ void frmManual::Open(bool rfOn, QPoint at) {
   show();
   hooked_ = InstallKeyHook(host_, *this);
   stepChanged_ = offsetChanged_ = raised_ = false;
+  wantRf_.reset();
+  wantMod_.reset();
   timer1_->start();
 }
 
 void frmManual::Follow(const ManualState& state) {
   ManualFreq(state.FreqMhz);
+  // A box the operator changed while the run was acting keeps what the operator chose until
+  // the run has acted on it.
   const QSignalBlocker quietRf(chkRfOn_);
-  chkRfOn_->setChecked(state.RfOn);
-  if (chkModOn_->isEnabled()) {
+  if (!wantRf_) chkRfOn_->setChecked(state.RfOn);
+  if (chkModOn_->isEnabled() && !wantMod_) {
     const QSignalBlocker quietMod(chkModOn_);
     chkModOn_->setChecked(state.ModOn);
   }
@@ -246,6 +257,8 @@ void frmManual::Unload() {
   if (hooked_) RemoveKeyHook();
   hooked_ = false;
   timer1_->stop();
+  wantRf_.reset();
+  wantMod_.reset();
   // The run switched modulation back on before it continues.
   if (chkModOn_->isEnabled()) {
     const QSignalBlocker quiet(chkModOn_);
@@ -319,7 +332,18 @@ void frmManual::TimerTick() {
     raised_ = true;
     emit manLevOffsetChange(static_cast<float>(scrDbOffset_->value()) / 10.0f);
   }
+  // The boxes do not wait for the timer, only for the run to finish acting on a change: the
+  // run's waits (a band switch, a slow instrument) let their clicks in, and an RF or
+  // modulation command must not land in the middle of another change.
+  while (wantRf_ || wantMod_) {
+    if (const auto on = std::exchange(wantRf_, std::nullopt)) emit manRfOn(*on);
+    if (const auto on = std::exchange(wantMod_, std::nullopt)) emit manModOn(*on);
+  }
   raising_ = false;
+}
+
+void frmManual::BoxChanged() {
+  if (!raising_) TimerTick();
 }
 
 void frmManual::Flush() {

@@ -5,6 +5,8 @@
 // does not flood the instruments.
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
 
 #include "testing/TestRun.h"
@@ -66,6 +68,9 @@ class frmManual : public QWidget {
   void StepScrolled();
   void OffsetScrolled(int tenths);
   void Changed();
+  // RF On or Mod On was clicked: passed on at once, or once the run has acted on the change
+  // it is acting on.
+  void BoxChanged();
   void TimerTick();
   // Passes on a change still waiting for the timer: Log Threshold and Return act on what the
   // window shows.
@@ -85,6 +90,9 @@ class frmManual : public QWidget {
   QTimer* timer1_;
   bool stepChanged_ = false;
   bool offsetChanged_ = false;
+  // What the operator last chose in the RF and modulation boxes, until passed on.
+  std::optional<bool> wantRf_;
+  std::optional<bool> wantMod_;
   // An event was raised in the present timer period.
   bool raised_ = false;
   // The run is acting on an event: its waits let the timer and the keys in, which must not

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "instruments/bus/LinuxGpibBus.h"
+#include "instruments/bus/ResponsiveBus.h"
 #include "instruments/bus/Transcript.h"
 #include "shell/Clock.h"
 #include "shell/ScriptedHost.h"
@@ -92,8 +93,9 @@ TEST(BusConfig, UnusableEntriesAreReportedAndLeftOut) {
 TEST(BusConfig, FactoryBuildsTheConfiguredBus) {
   VirtualClock clock;
   ScriptedHost host{&clock};
+  const bool runActive = false;
   BusConfig config;
-  auto sim = MakeBus(config, host, clock);
+  auto sim = MakeBus(config, host, clock, runActive);
   auto* simBus = dynamic_cast<sim::SimBus*>(sim.get());
   ASSERT_NE(simBus, nullptr);
   EXPECT_EQ(sim->Description(), "simulated bench");
@@ -105,13 +107,18 @@ TEST(BusConfig, FactoryBuildsTheConfiguredBus) {
 
   config.backend = BusBackend::Tcp;
   config.tcpAddresses[19] = {"127.0.0.1", 5025};
-  auto lan = MakeBus(config, host, clock);
+  auto lan = MakeBus(config, host, clock, runActive);
+  // Socket calls can wait for their timeout: they keep the window's events flowing.
+  auto* responsive = dynamic_cast<ResponsiveBus*>(lan.get());
+  ASSERT_NE(responsive, nullptr);
+  EXPECT_NE(dynamic_cast<TcpBus*>(&responsive->Inner()), nullptr);
   EXPECT_EQ(lan->Description(), "LAN (SCPI sockets)");
   EXPECT_FALSE(lan->IsSimulated());
 
   config.backend = BusBackend::Gpib;
   config.gpibLibrary = "/nonexistent/libgpib.so.0";
-  auto gpib = MakeBus(config, host, clock);
+  auto gpib = MakeBus(config, host, clock, runActive);
+  // Without its library every call fails at once: nothing to wait for on another thread.
   ASSERT_NE(dynamic_cast<LinuxGpibBus*>(gpib.get()), nullptr);
   EXPECT_NE(
       dynamic_cast<LinuxGpibBus*>(gpib.get())->LoadProblem().find("/nonexistent/libgpib.so.0"),
@@ -121,7 +128,7 @@ TEST(BusConfig, FactoryBuildsTheConfiguredBus) {
   test::TempDir dir;
   config.backend = BusBackend::Sim;
   config.transcriptPath = dir.File("bus.txt");
-  auto recorded = MakeBus(config, host, clock);
+  auto recorded = MakeBus(config, host, clock, runActive);
   ASSERT_NE(dynamic_cast<TranscriptBus*>(recorded.get()), nullptr);
   EXPECT_TRUE(recorded->IsSimulated());
   recorded->SendIFC();

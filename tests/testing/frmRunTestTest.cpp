@@ -799,6 +799,41 @@ class frmRunTestTest : public QObject {
     manual->Unload();
   }
 
+  void theBoxesWaitUntilTheRunHasActedOnAChange() {
+    test::BenchRunRig rig;
+    QWidget owner;
+    auto* manual = new frmManual(rig.host, nullptr, &owner);
+    manual->manualNumSteps(5);
+    manual->ManualStepNum(3);
+    manual->ModEnabled(true);
+    manual->Open(true);
+    Control<QTimer>(*manual, "Timer1")->setInterval(24 * 3600 * 1000);
+    QStringList events;
+    connect(manual, &frmManual::manRfOn, manual,
+            [&](bool on) { events << (on ? "RF on" : "RF off"); });
+    connect(manual, &frmManual::manModOn, manual,
+            [&](bool on) { events << (on ? "mod on" : "mod off"); });
+    connect(manual, &frmManual::manStepNumChange, manual, [&](int step) {
+      events << QString("step %1 begins").arg(step);
+      // The run waits for the amplifier's band switch and lets the operator's clicks in; the
+      // run then shows what the generator is doing (still RF on).
+      Click(*manual, "chkRfOn");
+      Click(*manual, "chkModOn");
+      ManualState state;
+      state.RfOn = true;
+      state.ModOn = true;
+      manual->Follow(state);
+      QVERIFY(!Control<QCheckBox>(*manual, "chkRfOn")->isChecked());
+      events << QString("step %1 ends").arg(step);
+    });
+    Key(&owner, Qt::Key_Right);
+    QCOMPARE(events, QStringList({"step 4 begins", "step 4 ends", "RF off", "mod off"}));
+    // With nothing in progress a box acts at once.
+    Click(*manual, "chkRfOn");
+    QCOMPARE(events.back(), QString("RF on"));
+    manual->Unload();
+  }
+
   void startOfTheTestDefinitionOpensTheRunAndItsClosingShowsTheDefinitionAgain() {
     test::TempDir dir;
     VirtualClock clock;

@@ -2,6 +2,7 @@
 #include "instruments/bus/BusConfig.h"
 
 #include "instruments/bus/LinuxGpibBus.h"
+#include "instruments/bus/ResponsiveBus.h"
 #include "instruments/bus/Transcript.h"
 #include "shell/VbText.h"
 #include "sim/SimBus.h"
@@ -101,15 +102,28 @@ BusConfig ReadBusConfig(const SettingLookup& lookup) {
   return config;
 }
 
-std::unique_ptr<Ni488> MakeBus(const BusConfig& config, Host& host, Clock& clock) {
+std::unique_ptr<Ni488> MakeBus(const BusConfig& config, Host& host, Clock& clock,
+                               const bool& runActive) {
   std::unique_ptr<Ni488> bus;
   switch (config.backend) {
-    case BusBackend::Gpib:
-      bus = config.gpibLibrary.empty() ? std::make_unique<LinuxGpibBus>(host)
-                                       : std::make_unique<LinuxGpibBus>(
-                                             host, std::vector<std::string>{config.gpibLibrary});
+    case BusBackend::Gpib: {
+      auto gpib =
+          config.gpibLibrary.empty()
+              ? std::make_unique<LinuxGpibBus>(host)
+              : std::make_unique<LinuxGpibBus>(host, std::vector<std::string>{config.gpibLibrary});
+      // Without its library every call fails at once (and says why in a box, which only the
+      // window thread may show).
+      if (gpib->LoadProblem().empty()) {
+        bus = std::make_unique<ResponsiveBus>(std::move(gpib), host, runActive);
+      } else {
+        bus = std::move(gpib);
+      }
       break;
-    case BusBackend::Tcp: bus = std::make_unique<TcpBus>(config.tcpAddresses); break;
+    }
+    case BusBackend::Tcp:
+      bus = std::make_unique<ResponsiveBus>(std::make_unique<TcpBus>(config.tcpAddresses), host,
+                                            runActive);
+      break;
     case BusBackend::Sim:
       bus = std::make_unique<sim::SimBus>(
           clock,

@@ -52,7 +52,10 @@ BusConfig ReadBusConfig(const SettingLookup& lookup);
 // "host:port" or "host" (port 5025); "[v6 address]:port" for IPv6. Nothing for bad text.
 std::optional<TcpEndpoint> ParseEndpoint(std::string_view text);
 
-// The bus the configuration asks for, with a transcript around it when one is configured.
-std::unique_ptr<Ni488> MakeBus(const BusConfig& config, Host& host, Clock& clock);
+// The bus the configuration asks for, with a transcript around it when one is configured. The
+// instruments' own back-ends (LAN, GPIB) keep the window's events flowing while a call waits
+// and runActive is set (ResponsiveBus); runActive must outlive the bus.
+std::unique_ptr<Ni488> MakeBus(const BusConfig& config, Host& host, Clock& clock,
+                               const bool& runActive);
 
 }  // namespace brimtal::bus
