@@ -200,22 +200,27 @@ RunOutcome TestRun::RunCdiTest(bool manualAtOnce) {
   peakAdj_ = PeakAdjustmentDb(def_);
   runClockStart_.reset();
   display_.RunStateChanged(TestRunState::Running);
-  inst_.AnnounceSetup(bus::BenchSetup::Eut);
 
   RunOutcome outcome = RunOutcome::Failed;
-  if (Initialise()) {
-    Log("Test run started\r\n" + parametersText_);
-    sweeping_ = true;
-    outcome = Sweep();
-    sweeping_ = false;
-    if (outcome == RunOutcome::Complete) Log("Frequency sweep finished");
+  {
+    // The drivers' messages wait for RF off; what the shutdown had to say is shown before the
+    // save question.
+    RunMessageHold hold(env_);
+    inst_.AnnounceSetup(bus::BenchSetup::Eut);
+    if (Initialise()) {
+      Log("Test run started\r\n" + parametersText_);
+      sweeping_ = true;
+      outcome = Sweep();
+      sweeping_ = false;
+      if (outcome == RunOutcome::Complete) Log("Frequency sweep finished");
+    }
+    if (outcome != RunOutcome::Complete && (haltedByOperator_ || env_.haltFlag)) {
+      outcome = RunOutcome::Halted;
+    }
+    Log("Instruments taken offline");
+    ShutDown();
+    env_.speaker.Alarm(kAlarmHz, kAlarmMs);
   }
-  if (outcome != RunOutcome::Complete && (haltedByOperator_ || env_.haltFlag)) {
-    outcome = RunOutcome::Halted;
-  }
-  Log("Instruments taken offline");
-  ShutDown();
-  env_.speaker.Alarm(kAlarmHz, kAlarmMs);
   env_.haltFlag = true;
   manualRequested_ = false;
   display_.RunStateChanged(TestRunState::Ending);
@@ -232,7 +237,9 @@ bool TestRun::Initialise() {
   Status("Initializing instruments...");
   BusyPointer busy(env_.host);
   genOnline_ = pmOnline_ = meterOnline_ = ifiOnline_ = false;
+  // RF has not been switched on yet: the drivers' messages that say what failed come first.
   const auto fail = [this](const char* message, MsgIcon icon = MsgIcon::Critical) {
+    ShowHeldMessages(env_);
     env_.host.MsgBox(message, MsgButtons::OK, icon);
     Status("");
     return false;
@@ -272,6 +279,7 @@ bool TestRun::Initialise() {
 
 bool TestRun::InitModulation() {
   const auto refuse = [this](const char* message) {
+    ShowHeldMessages(env_);
     env_.host.MsgBox(message);
     return false;
   };
@@ -392,12 +400,15 @@ bool TestRun::ManualStepChange(int step) {
   if (env_.equipment.AmpType == kAmpIfi && !inst_.IfiSetBand(manual_.FreqMhz)) {
     // The run ends at its next look at the halt flag.
     env_.haltFlag = true;
+    ManualFailed();
     ShowManual();
     return false;
   }
   bool ok = ApplyManualLevel();
   // A band change leaves the generator off: RF goes back on when the operator wants it on.
-  if (ok && manual_.RfOn && !inst_.RfIsOn() && !env_.haltFlag) ok = inst_.SigGenRfOn();
+  if (ok && manual_.RfOn && !inst_.RfIsOn() && !env_.haltFlag && !inst_.SigGenRfOn()) {
+    ok = ManualFailed();
+  }
   ShowManual();
   return ok;
 }
@@ -437,7 +448,7 @@ bool TestRun::ManualRfOn(bool on) {
   if (!on) {
     ok = RunRfOff(env_);
   } else if (!env_.haltFlag) {
-    ok = inst_.SigGenRfOn();
+    ok = inst_.SigGenRfOn() || ManualFailed();
   } else {
     ok = false;
   }
@@ -462,9 +473,10 @@ bool TestRun::ManualModOn(bool on) {
         case kModFm: ok = inst_.SigGenFmOn(); break;
         default: ok = inst_.SigGenPulseOn(); break;
       }
+      if (!ok) ManualFailed();
     }
   } else {
-    ok = inst_.SigGenModOff();
+    ok = inst_.SigGenModOff() || ManualFailed();
     if (ok && constantPeakAm) {
       peakAdj_ = 0;
       ok = ApplyManualLevel();
@@ -487,7 +499,13 @@ bool TestRun::ApplyManualLevel() {
   present_.InducedMeasured = false;
   present_.PowerMeasured = false;
   ShowPresent();
-  return inst_.SigGenSetFreqLevel(step.Freq, level);
+  return inst_.SigGenSetFreqLevel(step.Freq, level) || ManualFailed();
+}
+
+bool TestRun::ManualFailed() {
+  RunRfOff(env_);
+  manual_.RfOn = false;
+  return false;
 }
 
 void TestRun::ShowManual() {
