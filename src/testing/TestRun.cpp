@@ -283,20 +283,33 @@ bool TestRun::InitModulation() {
     env_.host.MsgBox(message);
     return false;
   };
+  bool set = true;
   switch (def_.ModType) {
     case kModAm:
       if (!inst_.SigGenAmCapable()) return refuse("Signal generator can't do Amplitude Modulation");
-      return inst_.SigGenSetAm(def_.AmModFreq, def_.AmDepth, def_.UseAmDepthForModOff) &&
-             inst_.SigGenAmOn();
+      set = inst_.SigGenSetAm(def_.AmModFreq, def_.AmDepth, def_.UseAmDepthForModOff) &&
+            inst_.SigGenAmOn();
+      break;
     case kModFm:
       if (!inst_.SigGenFmCapable()) return refuse("Signal generator can't do Frequency Modulation");
-      return inst_.SigGenSetFm(def_.FmModFreq, def_.FmDeviation) && inst_.SigGenFmOn();
+      set = inst_.SigGenSetFm(def_.FmModFreq, def_.FmDeviation) && inst_.SigGenFmOn();
+      break;
     case kModPulse:
       if (!inst_.SigGenPulseCapable()) return refuse("Signal generator can't do Pulse Modulation");
-      return inst_.SigGenSetPulse(1.0f / def_.PulsePeriod, def_.PulseWidth) &&
-             inst_.SigGenPulseOn();
-    default: return inst_.SigGenModOff();
+      set = inst_.SigGenSetPulse(1.0f / def_.PulsePeriod, def_.PulseWidth) && inst_.SigGenPulseOn();
+      break;
+    default:
+      // The generator's initialisation has just switched modulation off: with nothing on, the
+      // driver sends nothing and answers false, which is no failure.
+      inst_.SigGenModOff();
+      break;
   }
+  if (!set) {
+    // The driver's message says which command failed; this one says the run cannot start.
+    ShowHeldMessages(env_);
+    env_.host.MsgBox("Error initializing signal generator", MsgButtons::OK, MsgIcon::Critical);
+  }
+  return set;
 }
 
 RunOutcome TestRun::Sweep() {
