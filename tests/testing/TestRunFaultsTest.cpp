@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "sim/SimBus.h"
 #include "support/ExampleTestRun.h"
