@@ -226,16 +226,16 @@ bool CableCal::PrepareCableRun(CableRunDisplay& display) {
 
 bool CableCal::Initialise() {
   BusyPointer busy(env_.host);
-  if (!inst_.GpibSendIfc()) {
-    env_.host.MsgBox("Error initializing GPIB", MsgButtons::OK, MsgIcon::Critical);
+  // RF has not been switched on yet: the drivers' messages that say what failed come first.
+  const auto tell = [this](const char* message) {
+    ShowHeldMessages(env_);
+    env_.host.MsgBox(message, MsgButtons::OK, MsgIcon::Critical);
     return false;
-  }
-  if (!inst_.SigGenInit(0, -60)) {
-    env_.host.MsgBox("Error initializing signal generator", MsgButtons::OK, MsgIcon::Critical);
-    return false;
-  }
+  };
+  if (!inst_.GpibSendIfc()) return tell("Error initializing GPIB");
+  if (!inst_.SigGenInit(0, -60)) return tell("Error initializing signal generator");
   if (!inst_.MeterInit()) {
-    env_.host.MsgBox("Error initializing meter", MsgButtons::OK, MsgIcon::Critical);
+    tell("Error initializing meter");
     inst_.SigGenShutdown();
     return false;
   }
@@ -264,6 +264,8 @@ RunOutcome CableCal::Sweep(CableRunDisplay& display, bool insert) {
   if (env_.runActive || steps_.empty()) return RunOutcome::Failed;
   env_.haltFlag = false;
   env_.runActive = true;
+  // The drivers' messages wait for RF off.
+  RunMessageHold hold(env_);
   display.RunStateChanged(true);
   inst_.AnnounceSetup(insert ? bus::BenchSetup::CableInserted : bus::BenchSetup::Direct);
   if (!Initialise()) {
@@ -336,6 +338,7 @@ RunOutcome CableCal::Sweep(CableRunDisplay& display, bool insert) {
     inst_.SigGenShutdown();
     inst_.MeterShutdown();
   }
+  ShowHeldMessages(env_);
   // A direct run keeps exactly the steps it measured; with none measured the list stays for
   // another try.
   if (!insert && measured > 0 && measured < n) steps_.resize(static_cast<std::size_t>(measured));

@@ -133,12 +133,19 @@ RunOutcome CalRun::Run() {
   haltedByOperator_ = false;
   inst_.AnnounceSetup(bus::BenchSetup::CalibrationFixture);
   RunOutcome outcome = RunOutcome::Failed;
-  if (Initialise()) {
-    outcome = Sweep();
-    ShutDown();
-    env_.speaker.Alarm(1000, 2000);
-    OfferSave(outcome);
+  bool initialised = false;
+  {
+    // The drivers' messages wait for RF off; what the shutdown had to say is shown before the
+    // save question.
+    RunMessageHold hold(env_);
+    initialised = Initialise();
+    if (initialised) {
+      outcome = Sweep();
+      ShutDown();
+      env_.speaker.Alarm(1000, 2000);
+    }
   }
+  if (initialised) OfferSave(outcome);
   env_.runActive = false;
   display_.RunStateChanged(false);
   return outcome;
@@ -147,17 +154,22 @@ RunOutcome CalRun::Run() {
 bool CalRun::Initialise() {
   BusyPointer busy(env_.host);
   pmOnline_ = meterOnline_ = ifiOnline_ = false;
-  const auto fail = [this](const char* message) {
+  // RF has not been switched on yet: the drivers' messages that say what failed come first.
+  const auto tell = [this](const char* message) {
+    ShowHeldMessages(env_);
     env_.host.MsgBox(message, MsgButtons::OK, MsgIcon::Critical);
+  };
+  const auto fail = [this, &tell](const char* message) {
+    tell(message);
     ShutDownInitialised();
     return false;
   };
   if (!inst_.GpibSendIfc()) {
-    env_.host.MsgBox("Error initializing GPIB", MsgButtons::OK, MsgIcon::Critical);
+    tell("Error initializing GPIB");
     return false;
   }
   if (!inst_.SigGenInit(0, -60)) {
-    env_.host.MsgBox("Error initializing signal generator", MsgButtons::OK, MsgIcon::Critical);
+    tell("Error initializing signal generator");
     return false;
   }
   if (setup_.RecordFwdPwr == 1) {

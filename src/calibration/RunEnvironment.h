@@ -39,9 +39,31 @@ enum class RunOutcome {
   Failed,    // an instrument, a reading, a limit or a table stopped it
 };
 
-// RF off. When the generator does not confirm it, says so loudly (box with the stop icon):
-// the operator must switch the amplifier off by hand. False then.
+// RF off (tried a second time when the generator does not confirm it), then the drivers'
+// messages held so far, in order. When the generator still does not confirm RF off, the
+// operator is told loudly (box with the stop icon) BEFORE those messages: the amplifier must
+// be switched off by hand at once, and the messages that say why can wait. False then.
 bool RunRfOff(RunEnvironment& env);
 inline constexpr const char* kRfMayBeOn = "RF may still be on: switch the amplifier off";
+
+// Shows the drivers' messages held so far, in order, each in its own box; when repeats or more
+// than Gpib::kMaxHeldMessages different ones were held, one more box counts the rest. For the
+// places where RF is known to be off (RunRfOff uses it) or was never switched on in the run.
+void ShowHeldMessages(RunEnvironment& env);
+
+// Holds the drivers' messages for as long as it lives: a run creates one around everything
+// it does with the instruments, so that no driver's box is shown while RF may be on. When it
+// ends, however the run ends (an exception included), RF goes off first if the generator is
+// still on, and whatever is still held is shown.
+class RunMessageHold {
+ public:
+  explicit RunMessageHold(RunEnvironment& env);
+  ~RunMessageHold();
+  RunMessageHold(const RunMessageHold&) = delete;
+  RunMessageHold& operator=(const RunMessageHold&) = delete;
+
+ private:
+  RunEnvironment& env_;
+};
 
 }  // namespace brimtal

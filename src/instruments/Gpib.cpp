@@ -73,7 +73,7 @@ bool Gpib::Registered() {
                        : code == 3 ? "Unable to register GPIB thread globals. Quitting the Program!"
                                    : "Unknown Error for Registering GPIB Globals!!! Quitting the "
                                      "Program!";
-    host_.MsgBox(text, MsgButtons::OK, MsgIcon::Critical);
+    ShowDriverMessage(text, MsgIcon::Critical);
     if (code == 2 || code == 3) bus_.UnregisterGpibGlobalsForThread();
     unusable_ = true;
     if (quit_) quit_();
@@ -139,8 +139,40 @@ bool Gpib::GpibCloseDevice(std::int16_t address, const std::string& deviceName) 
 }
 
 void Gpib::GpibErrorBox(const std::string& message) {
-  host_.MsgBox(message + IbstaText() + IberrText() + IbcntText(), MsgButtons::OK,
-               MsgIcon::Exclamation);
+  ShowDriverMessage(message + IbstaText() + IberrText() + IbcntText(), MsgIcon::Exclamation);
+}
+
+// A box shown from inside a driver call would stand on the screen while the generator may
+// still be putting RF into the equipment: during a run the message waits for RF off instead.
+void Gpib::ShowDriverMessage(const std::string& text, MsgIcon icon) {
+  if (holds_ == 0) {
+    host_.MsgBox(text, MsgButtons::OK, icon);
+    return;
+  }
+  DriverMessage message{text, icon};
+  for (const DriverMessage& kept : held_.messages) {
+    if (kept == message) {
+      ++held_.repeated;
+      return;
+    }
+  }
+  if (held_.messages.size() >= kMaxHeldMessages) {
+    ++held_.dropped;
+    return;
+  }
+  held_.messages.push_back(std::move(message));
+}
+
+void Gpib::HoldMessages() {
+  ++holds_;
+}
+
+void Gpib::ReleaseMessages() {
+  if (holds_ > 0) --holds_;
+}
+
+HeldMessages Gpib::TakeHeldMessages() {
+  return std::exchange(held_, HeldMessages{});
 }
 
 std::string Gpib::IbstaText() const {

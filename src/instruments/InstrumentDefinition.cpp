@@ -56,6 +56,10 @@ void InstrumentLink::ErrorBox(const std::string& message) {
   gpib_.GpibErrorBox(message);
 }
 
+void InstrumentLink::Message(const std::string& text) {
+  gpib_.ShowDriverMessage(text);
+}
+
 std::string PickDefinitionFile(Host& host, const DefinitionFileKind& kind,
                                const std::string& startDir) {
   return PickFile(host, false, kind.filter, kind.loadTitle, kind.pattern, startDir);

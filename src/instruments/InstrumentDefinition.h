@@ -52,7 +52,10 @@ class InstrumentLink {
   // Receives one reply of at most a reply buffer's length.
   bool Receive(std::int16_t address, std::string& reply);
   void Flush(std::int16_t address);
+  // The GPIB error box with the status lines, and a plain message: both are driver messages,
+  // which a run holds until RF is off.
   void ErrorBox(const std::string& message);
+  void Message(const std::string& text);
 
  private:
   Gpib& gpib_;

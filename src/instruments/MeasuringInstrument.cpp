@@ -90,7 +90,9 @@ bool MeasuringInstrument::FetchValue(std::int16_t address, const std::string& re
   triggered_ = false;
   if (!readCmd.empty() && !link_.Send(address, readCmd)) return false;
   if (!link_.Receive(address, lastReply_)) return false;
-  value = parseCmd.empty() ? lastReply_ : ParseReply(host_, engine_, lastReply_, parseCmd);
+  value = parseCmd.empty() ? lastReply_
+                           : ParseReply([this](const std::string& text) { link_.Message(text); },
+                                        engine_, lastReply_, parseCmd);
   return !value.empty();
 }
 

@@ -104,7 +104,7 @@ bool Meter::MeterSetFreq(double freqMhz) {
   const bool scope = def_.InstType == kMeterScope;
   // A time base cannot be set for 0 Hz.
   if (freqMhz < def_.MinFreq || freqMhz > def_.MaxFreq || (scope && !(freqMhz > 0))) {
-    host_.MsgBox("Frequency requested exceeds meter's capability. ");
+    link_.Message("Frequency requested exceeds meter's capability. ");
     return false;
   }
   const double number = scope ? kHalfPeriodPerMhz / freqMhz : freqMhz;
@@ -120,7 +120,7 @@ bool Meter::MeterSetFreq(double freqMhz) {
 
 bool Meter::MeterSetLevel(double levelDbuv) {
   if (levelDbuv < def_.MinLevel || levelDbuv > def_.MaxLevel) {
-    host_.MsgBox("Level requested exceeds meter's capability. ");
+    link_.Message("Level requested exceeds meter's capability. ");
     return false;
   }
   if (levelDbuv == lastLevel_ && rangeSent_) return true;
@@ -132,7 +132,7 @@ bool Meter::MeterSetLevel(double levelDbuv) {
   const double range = levelDbuv + (def_.InstType == kMeterScope ? kScopeMargin : kRangeMargin);
   const std::optional<double> number = DbuvToMeterUnits(range, def_.Units);
   if (!number) {
-    host_.MsgBox(kBadUnits);
+    link_.Message(kBadUnits);
     link_.ErrorBox(kWriteCommandError);
     return false;
   }
@@ -181,7 +181,7 @@ bool Meter::ReadOnce(double& dbuv) {
   if (!FetchValue(def_.Address, def_.ReadCmd, def_.ParseCmd, value)) return false;
   const std::optional<double> converted = MeterUnitsToDbuv(vbtext::Val(value), def_.Units);
   if (!converted) {
-    host_.MsgBox(kBadUnits);
+    link_.Message(kBadUnits);
     return false;
   }
   dbuv = *converted;

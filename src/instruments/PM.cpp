@@ -49,7 +49,7 @@ bool PM::PmInit() {
 
 bool PM::PmSetFreq(double freqMhz) {
   if (freqMhz < def_.MinFreq || freqMhz > def_.MaxFreq) {
-    host_.MsgBox("Frequency requested exceeds power meter's capability. ");
+    link_.Message("Frequency requested exceeds power meter's capability. ");
     return false;
   }
   return ChangeFrequency(
@@ -104,7 +104,7 @@ double PM::PmRead(int channel) {
   if (!FetchValue(def_.Address, read, def_.ParseCmd, value)) return ReadFailed();
   double dbm = 0;
   if (!ToDbm(vbtext::Val(value), dbm)) {
-    host_.MsgBox(kBadUnits);
+    link_.Message(kBadUnits);
     return ReadFailed();
   }
   return dbm;

@@ -128,4 +128,14 @@ bool DriverInstruments::IfiReset() {
   return ifi_.IfiReset();
 }
 
+void DriverInstruments::HoldMessages() {
+  gpib_.HoldMessages();
+}
+void DriverInstruments::ReleaseMessages() {
+  gpib_.ReleaseMessages();
+}
+HeldMessages DriverInstruments::TakeHeldMessages() {
+  return gpib_.TakeHeldMessages();
+}
+
 }  // namespace brimtal

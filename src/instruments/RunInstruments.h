@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
+#include "instruments/Gpib.h"
 #include "instruments/bus/Ni488.h"
 
 namespace brimtal {
 
-class Gpib;
 class IfiAmp;
 class Meter;
 class PM;
@@ -65,6 +65,13 @@ class RunInstruments {
   virtual bool IfiSetBand(double freqMhz) = 0;
   virtual bool IfiReadPower(float& first, float& second) = 0;
   virtual bool IfiReset() = 0;
+
+  // The drivers' messages: held while a run is active, so that no box stands on the screen
+  // while RF may be on; the run shows them after RF off (RunRfOff). Instruments without
+  // drivers have none.
+  virtual void HoldMessages() {}
+  virtual void ReleaseMessages() {}
+  virtual HeldMessages TakeHeldMessages() { return {}; }
 };
 
 // A reading of 998 or more is no valid reading (999 failed, 1000 over the meter's range).
@@ -117,6 +124,9 @@ class DriverInstruments final : public RunInstruments {
   bool IfiSetBand(double freqMhz) override;
   bool IfiReadPower(float& first, float& second) override;
   bool IfiReset() override;
+  void HoldMessages() override;
+  void ReleaseMessages() override;
+  HeldMessages TakeHeldMessages() override;
 
  private:
   Gpib& gpib_;

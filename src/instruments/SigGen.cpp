@@ -91,12 +91,12 @@ bool SigGen::SigGenSetFreqLevel(double freqMhz, float levelDbm) {
   }
   if (!Within(levelDbm, def_.MinLevel, def_.MaxLevel)) {
     SigGenRfOff();
-    host_.MsgBox("Level requested outside of range of instrument");
+    link_.Message("Level requested outside of range of instrument");
     return false;
   }
   if (!Within(freqMhz, def_.MinFreq, def_.MaxFreq)) {
     SigGenRfOff();
-    host_.MsgBox("Frequency requested outside of range of instrument");
+    link_.Message("Frequency requested outside of range of instrument");
     return false;
   }
   reqFreq_ = freqMhz;
@@ -203,7 +203,7 @@ bool SigGen::SigGenShutdown() {
 
 bool SigGen::CapabilityMissing(bool capable, const char* kind) {
   if (capable) return false;
-  host_.MsgBox(std::string("Signal Generator not capable of ") + kind + " Modulation");
+  link_.Message(std::string("Signal Generator not capable of ") + kind + " Modulation");
   return true;
 }
 

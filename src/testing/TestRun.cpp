@@ -200,22 +200,27 @@ RunOutcome TestRun::RunCdiTest(bool manualAtOnce) {
   peakAdj_ = PeakAdjustmentDb(def_);
   runClockStart_.reset();
   display_.RunStateChanged(TestRunState::Running);
-  inst_.AnnounceSetup(bus::BenchSetup::Eut);
 
   RunOutcome outcome = RunOutcome::Failed;
-  if (Initialise()) {
-    Log("Test run started\r\n" + parametersText_);
-    sweeping_ = true;
-    outcome = Sweep();
-    sweeping_ = false;
-    if (outcome == RunOutcome::Complete) Log("Frequency sweep finished");
+  {
+    // The drivers' messages wait for RF off; what the shutdown had to say is shown before the
+    // save question.
+    RunMessageHold hold(env_);
+    inst_.AnnounceSetup(bus::BenchSetup::Eut);
+    if (Initialise()) {
+      Log("Test run started\r\n" + parametersText_);
+      sweeping_ = true;
+      outcome = Sweep();
+      sweeping_ = false;
+      if (outcome == RunOutcome::Complete) Log("Frequency sweep finished");
+    }
+    if (outcome != RunOutcome::Complete && (haltedByOperator_ || env_.haltFlag)) {
+      outcome = RunOutcome::Halted;
+    }
+    Log("Instruments taken offline");
+    ShutDown();
+    env_.speaker.Alarm(kAlarmHz, kAlarmMs);
   }
-  if (outcome != RunOutcome::Complete && (haltedByOperator_ || env_.haltFlag)) {
-    outcome = RunOutcome::Halted;
-  }
-  Log("Instruments taken offline");
-  ShutDown();
-  env_.speaker.Alarm(kAlarmHz, kAlarmMs);
   env_.haltFlag = true;
   manualRequested_ = false;
   display_.RunStateChanged(TestRunState::Ending);
@@ -232,7 +237,9 @@ bool TestRun::Initialise() {
   Status("Initializing instruments...");
   BusyPointer busy(env_.host);
   genOnline_ = pmOnline_ = meterOnline_ = ifiOnline_ = false;
+  // RF has not been switched on yet: the drivers' messages that say what failed come first.
   const auto fail = [this](const char* message, MsgIcon icon = MsgIcon::Critical) {
+    ShowHeldMessages(env_);
     env_.host.MsgBox(message, MsgButtons::OK, icon);
     Status("");
     return false;
@@ -272,23 +279,37 @@ bool TestRun::Initialise() {
 
 bool TestRun::InitModulation() {
   const auto refuse = [this](const char* message) {
+    ShowHeldMessages(env_);
     env_.host.MsgBox(message);
     return false;
   };
+  bool set = true;
   switch (def_.ModType) {
     case kModAm:
       if (!inst_.SigGenAmCapable()) return refuse("Signal generator can't do Amplitude Modulation");
-      return inst_.SigGenSetAm(def_.AmModFreq, def_.AmDepth, def_.UseAmDepthForModOff) &&
-             inst_.SigGenAmOn();
+      set = inst_.SigGenSetAm(def_.AmModFreq, def_.AmDepth, def_.UseAmDepthForModOff) &&
+            inst_.SigGenAmOn();
+      break;
     case kModFm:
       if (!inst_.SigGenFmCapable()) return refuse("Signal generator can't do Frequency Modulation");
-      return inst_.SigGenSetFm(def_.FmModFreq, def_.FmDeviation) && inst_.SigGenFmOn();
+      set = inst_.SigGenSetFm(def_.FmModFreq, def_.FmDeviation) && inst_.SigGenFmOn();
+      break;
     case kModPulse:
       if (!inst_.SigGenPulseCapable()) return refuse("Signal generator can't do Pulse Modulation");
-      return inst_.SigGenSetPulse(1.0f / def_.PulsePeriod, def_.PulseWidth) &&
-             inst_.SigGenPulseOn();
-    default: return inst_.SigGenModOff();
+      set = inst_.SigGenSetPulse(1.0f / def_.PulsePeriod, def_.PulseWidth) && inst_.SigGenPulseOn();
+      break;
+    default:
+      // The generator's initialisation has just switched modulation off: with nothing on, the
+      // driver sends nothing and answers false, which is no failure.
+      inst_.SigGenModOff();
+      break;
   }
+  if (!set) {
+    // The driver's message says which command failed; this one says the run cannot start.
+    ShowHeldMessages(env_);
+    env_.host.MsgBox("Error initializing signal generator", MsgButtons::OK, MsgIcon::Critical);
+  }
+  return set;
 }
 
 RunOutcome TestRun::Sweep() {
@@ -392,12 +413,15 @@ bool TestRun::ManualStepChange(int step) {
   if (env_.equipment.AmpType == kAmpIfi && !inst_.IfiSetBand(manual_.FreqMhz)) {
     // The run ends at its next look at the halt flag.
     env_.haltFlag = true;
+    ManualFailed();
     ShowManual();
     return false;
   }
   bool ok = ApplyManualLevel();
   // A band change leaves the generator off: RF goes back on when the operator wants it on.
-  if (ok && manual_.RfOn && !inst_.RfIsOn() && !env_.haltFlag) ok = inst_.SigGenRfOn();
+  if (ok && manual_.RfOn && !inst_.RfIsOn() && !env_.haltFlag && !inst_.SigGenRfOn()) {
+    ok = ManualFailed();
+  }
   ShowManual();
   return ok;
 }
@@ -437,7 +461,7 @@ bool TestRun::ManualRfOn(bool on) {
   if (!on) {
     ok = RunRfOff(env_);
   } else if (!env_.haltFlag) {
-    ok = inst_.SigGenRfOn();
+    ok = inst_.SigGenRfOn() || ManualFailed();
   } else {
     ok = false;
   }
@@ -462,9 +486,10 @@ bool TestRun::ManualModOn(bool on) {
         case kModFm: ok = inst_.SigGenFmOn(); break;
         default: ok = inst_.SigGenPulseOn(); break;
       }
+      if (!ok) ManualFailed();
     }
   } else {
-    ok = inst_.SigGenModOff();
+    ok = inst_.SigGenModOff() || ManualFailed();
     if (ok && constantPeakAm) {
       peakAdj_ = 0;
       ok = ApplyManualLevel();
@@ -487,7 +512,13 @@ bool TestRun::ApplyManualLevel() {
   present_.InducedMeasured = false;
   present_.PowerMeasured = false;
   ShowPresent();
-  return inst_.SigGenSetFreqLevel(step.Freq, level);
+  return inst_.SigGenSetFreqLevel(step.Freq, level) || ManualFailed();
+}
+
+bool TestRun::ManualFailed() {
+  RunRfOff(env_);
+  manual_.RfOn = false;
+  return false;
 }
 
 void TestRun::ShowManual() {

@@ -228,6 +228,9 @@ class TestRun {
 
   // ---- manual mode ----
   bool ApplyManualLevel();
+  // A manual operation the instruments did not carry out: RF off, then the drivers' messages;
+  // the manual window shows RF off. False.
+  bool ManualFailed();
   void ShowManual();
 
   RunEnvironment env_;

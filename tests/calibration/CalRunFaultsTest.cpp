@@ -1,10 +1,12 @@
 // A short calibration and a short insertion-loss measurement on the simulated bench with one bus
 // exchange spoiled at a time: every write failing, every reply missing and every reply garbled,
 // in turn. Whatever fails, the run ends with the generator's output off as the bench itself
-// sees it, the rows measured before the fault as a clean run measured them, a message, and no
-// crash.
+// sees it, the rows measured before the fault as a clean run measured them, a message naming
+// the instrument, and no crash; and no box is ever shown while the generator's output is on,
+// as the bus transcript and the bench show it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -37,6 +39,20 @@ std::vector<Exchange> Exchanges(const bus::MemoryTranscript& transcript) {
 std::vector<sim::SimFault> FaultsOf(const Exchange& x) {
   return x.send ? std::vector<sim::SimFault>{sim::SimFault::WriteFails}
                 : std::vector<sim::SimFault>{sim::SimFault::NoReply, sim::SimFault::GarbledReply};
+}
+
+// No box while RF was on, as the bus carried the commands and as the bench saw it; a run that
+// stopped has named the instrument.
+void ExpectNoBoxWithRfOn(const test::BenchRunRig& rig, bool stopped) {
+  for (const test::MessageMoment& moment : rig.moments) {
+    EXPECT_FALSE(rig.TranscriptRfOn(moment.transcriptEntries)) << moment.text;
+    EXPECT_FALSE(moment.benchRfOn) << moment.text;
+  }
+  if (stopped) {
+    const auto texts = rig.host.MessageTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), test::NamesAnInstrument))
+        << ::testing::PrintToString(texts);
+  }
 }
 
 const char* FaultName(sim::SimFault fault) {
@@ -115,6 +131,7 @@ TEST(CalRunFaults, EveryExchangeSpoiledInTurnEndsSafelyWithTheRowsKept) {
         // The operator is told why (the save question alone is not enough).
         EXPECT_GE(faulty.rig.host.Messages().size(), 2u);
       }
+      ExpectNoBoxWithRfOn(faulty.rig, faulty.outcome != RunOutcome::Complete);
       ++endings[faulty.outcome == RunOutcome::Complete ? "completed" : "stopped"];
     }
   }
@@ -174,11 +191,94 @@ TEST(CableRunFaults, EveryExchangeSpoiledInTurnEndsSafely) {
       if (!complete) {
         EXPECT_FALSE(faulty.rig.host.Messages().empty());
       }
+      ExpectNoBoxWithRfOn(faulty.rig, !complete);
       ++endings[complete ? "completed" : "stopped"];
     }
   }
   std::printf("insertion loss: %zu exchanges spoiled in turn: %d runs stopped, %d completed\n",
               exchanges.size(), endings["stopped"], endings["completed"]);
+}
+
+// One bus exchange made while the generator's output is on, spoiled: what the driver says
+// about it reaches the operator only after the generator's RF-off command went out.
+struct RfOnFault {
+  const char* name;
+  bool send;
+  int address;
+  const char* start;  // the exchange's bytes start so ("" any)
+  sim::SimFault fault;
+  const char* driverText;
+  bool stops = true;  // false: the run goes on, and the message waits for the run's end
+};
+
+// The example bench: generator at 19, power meter at 13, measuring receiver at 18.
+const RfOnFault kCalibrationFaults[] = {
+    {"meter reply missing", false, 18, "", sim::SimFault::NoReply, "Error in reading meter. "},
+    {"power meter reply missing", false, 13, "", sim::SimFault::NoReply,
+     "Error in reading power meter. "},
+    {"generator level write fails", true, 19, "POW", sim::SimFault::WriteFails,
+     "Error in writing command to Signal Generator. "},
+    {"meter command write fails", true, 18, "", sim::SimFault::WriteFails,
+     "Error in writing command to meter. "},
+    // Selecting the power meter's channel is not fatal: the run completes, and the message is
+    // shown once RF is off at its end.
+    {"power meter channel select fails", true, 13, "", sim::SimFault::WriteFails,
+     "Error in writing to power meter. ", false},
+};
+
+TEST(CalRunFaults, DriverMessagesWithRfOnAreShownAfterRfOff) {
+  ShortCalibration clean;
+  clean.Go();
+  ASSERT_EQ(clean.outcome, RunOutcome::Complete);
+  for (const RfOnFault& c : kCalibrationFaults) {
+    SCOPED_TRACE(c.name);
+    const auto at = clean.rig.FirstExchangeWhileRfOn(c.send, c.address, c.start);
+    ASSERT_TRUE(at.has_value());
+    ShortCalibration faulty;
+    faulty.rig.sim->InjectFault(c.fault, c.address, 1, at->nthOfKind);
+    faulty.Go();
+    EXPECT_EQ(faulty.outcome != RunOutcome::Complete, c.stops);
+    faulty.rig.ExpectRfOffBeforeEveryBox(at->entry, c.driverText);
+  }
+}
+
+const RfOnFault kCableFaults[] = {
+    {"meter reply missing", false, 18, "", sim::SimFault::NoReply, "Error in reading meter. "},
+    {"generator frequency write fails", true, 19, "FREQ", sim::SimFault::WriteFails,
+     "Error in writing command to Signal Generator. "},
+    {"meter command write fails", true, 18, "", sim::SimFault::WriteFails,
+     "Error in writing command to meter. "},
+};
+
+TEST(CableRunFaults, DriverMessagesWithRfOnAreShownAfterRfOff) {
+  ShortCable clean;
+  clean.Go();
+  ASSERT_EQ(clean.insert, RunOutcome::Complete);
+  for (const RfOnFault& c : kCableFaults) {
+    SCOPED_TRACE(c.name);
+    const auto at = clean.rig.FirstExchangeWhileRfOn(c.send, c.address, c.start);
+    ASSERT_TRUE(at.has_value());
+    ShortCable faulty;
+    faulty.rig.sim->InjectFault(c.fault, c.address, 1, at->nthOfKind);
+    faulty.Go();
+    EXPECT_NE(faulty.direct, RunOutcome::Complete);
+    faulty.rig.ExpectRfOffBeforeEveryBox(at->entry, c.driverText);
+  }
+}
+
+// The generator's RF-off command lost once: the second try switches RF off before the operator
+// reads anything, and the driver's message about the first is still shown.
+TEST(CalRunFaults, AnRfOffLostOnTheBusIsSentAgainBeforeAnyBox) {
+  ShortCalibration clean;
+  clean.Go();
+  const auto at = clean.rig.FirstExchangeWhileRfOn(true, 19, "OUTP OFF");
+  ASSERT_TRUE(at.has_value());
+  ShortCalibration faulty;
+  faulty.rig.sim->InjectFault(sim::SimFault::WriteFails, 19, 1, at->nthOfKind);
+  faulty.Go();
+  faulty.rig.ExpectRfOffBeforeEveryBox(at->entry, "Error setting SigGen RF off. ");
+  const auto texts = faulty.rig.host.MessageTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), kRfMayBeOn), 0);
 }
 
 }  // namespace

@@ -544,11 +544,31 @@ TEST(CalRun, FailedRfOffIsReportedLoudly) {
   CalRunRig rig;
   rig.setup.MaxLevel = -20;
   rig.setup.InitLevel = -30;
+  // RF off is tried twice before the operator is asked to act.
   rig.inst.FailOn("SigGenRfOff", 1);
+  rig.inst.FailOn("SigGenRfOff", 2);
   EXPECT_EQ(rig.Run(), RunOutcome::Failed);
   const auto texts = rig.host.MessageTexts();
   EXPECT_EQ(texts[0], kRfMayBeOn);
   EXPECT_EQ(rig.host.Messages()[0].icon, MsgIcon::Critical);
+}
+
+TEST(CalRun, RfOffThatGoesThroughTheSecondTimeNeedsNoAlarm) {
+  CalRunRig rig;
+  rig.setup.MaxLevel = -20;
+  rig.setup.InitLevel = -30;
+  rig.inst.FailOn("SigGenRfOff", 1);
+  EXPECT_EQ(rig.Run(), RunOutcome::Failed);
+  const auto texts = rig.host.MessageTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), kRfMayBeOn), 0);
+  // The second try follows the first at once, and the operator reads nothing before it.
+  const auto trace = rig.inst.Trace();
+  const auto first = std::find(trace.begin(), trace.end(), "SigGenRfOff()");
+  ASSERT_NE(first, trace.end());
+  ASSERT_NE(first + 1, trace.end());
+  EXPECT_EQ(*(first + 1), "SigGenRfOff()");
+  ASSERT_FALSE(rig.rfAtMessages.empty());
+  EXPECT_FALSE(rig.rfAtMessages.front());
 }
 
 TEST(CalRun, OnlyOneRunAtATime) {

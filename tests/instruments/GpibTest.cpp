@@ -273,5 +273,94 @@ TEST(GpibRegistration, StatusCellsAreRegisteredBeforeTheFirstCall) {
   }
 }
 
+// While a run holds them, the drivers' messages wait, word for word and in order; outside a run
+// and once the hold ends they are boxes at once.
+TEST_F(GpibTest, DriverMessagesWaitWhileHeldAndShowAtOnceOtherwise) {
+  const std::string ifcText =
+      "Error sending IFC.\r\nibsta = &H8100 < ERR CMPL>\r\niberr = ENEB <No GPIB "
+      "board>\r\nibcnt = 0x0";
+  gpib.HoldMessages();
+  EXPECT_TRUE(gpib.HoldingMessages());
+  bus.Queue("IFC", {bus::kErr | bus::kCmpl, bus::kEneb, 0});
+  EXPECT_FALSE(gpib.GpibSendIfc());
+  gpib.ShowDriverMessage("Level requested outside of range of instrument");
+  EXPECT_TRUE(host.Messages().empty());
+
+  const HeldMessages held = gpib.TakeHeldMessages();
+  EXPECT_EQ(held.messages, (std::vector<DriverMessage>{
+                               {ifcText, MsgIcon::Exclamation},
+                               {"Level requested outside of range of instrument", MsgIcon::None}}));
+  EXPECT_EQ(held.repeated, 0);
+  EXPECT_EQ(held.dropped, 0);
+  // Taken is taken: the hold goes on, empty.
+  EXPECT_TRUE(gpib.TakeHeldMessages().Empty());
+  EXPECT_TRUE(gpib.HoldingMessages());
+
+  gpib.ReleaseMessages();
+  EXPECT_FALSE(gpib.HoldingMessages());
+  bus.Queue("IFC", {bus::kErr | bus::kCmpl, bus::kEneb, 0});
+  EXPECT_FALSE(gpib.GpibSendIfc());
+  EXPECT_EQ(OnlyMessage().text, ifcText);
+  EXPECT_EQ(OnlyMessage().icon, MsgIcon::Exclamation);
+  EXPECT_TRUE(gpib.TakeHeldMessages().Empty());
+}
+
+TEST_F(GpibTest, HoldsNestAndOnlyTheLastReleaseEndsThem) {
+  gpib.HoldMessages();
+  gpib.HoldMessages();
+  gpib.ReleaseMessages();
+  gpib.ShowDriverMessage("held");
+  EXPECT_TRUE(host.Messages().empty());
+  gpib.ReleaseMessages();
+  gpib.ReleaseMessages();  // one too many does no harm
+  gpib.ShowDriverMessage("shown");
+  EXPECT_EQ(host.MessageTexts(), std::vector<std::string>{"shown"});
+  // What was held before the hold ended stays until taken.
+  EXPECT_EQ(gpib.TakeHeldMessages().messages, (std::vector<DriverMessage>{DriverMessage{"held"}}));
+}
+
+// A run whose instrument fails at every step would otherwise pile up a box per step.
+TEST_F(GpibTest, HeldMessagesAreKeptOnceEachAndCountedPastTheLimit) {
+  gpib.HoldMessages();
+  for (int i = 0; i < 3; ++i) gpib.ShowDriverMessage("Error in reading meter. ");
+  // The same text with another icon is another message.
+  gpib.ShowDriverMessage("Error in reading meter. ", MsgIcon::Exclamation);
+  for (std::size_t i = 0; i < Gpib::kMaxHeldMessages + 3; ++i) {
+    gpib.ShowDriverMessage("message " + std::to_string(i));
+  }
+  const HeldMessages held = gpib.TakeHeldMessages();
+  ASSERT_EQ(held.messages.size(), Gpib::kMaxHeldMessages);
+  EXPECT_EQ(held.messages[0].text, "Error in reading meter. ");
+  EXPECT_EQ(held.messages[1].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(held.messages[2].text, "message 0");
+  EXPECT_EQ(held.messages.back().text, "message " + std::to_string(Gpib::kMaxHeldMessages - 3));
+  EXPECT_EQ(held.repeated, 2);
+  EXPECT_EQ(held.dropped, 5);
+  EXPECT_TRUE(host.Messages().empty());
+}
+
+// The box that says the bus library cannot be used is held like the others during a run; the
+// program is still asked to end at once.
+TEST(GpibRegistration, TheQuittingBoxIsHeldDuringARun) {
+  VirtualClock clock;
+  ScriptedHost host{&clock};
+  bool halt = false;
+  BDelay delay{host, clock, halt};
+  FakeBus bus;
+  bus.registerCodes = {3};
+  Gpib gpib{bus, host, delay};
+  int quits = 0;
+  gpib.SetQuitHandler([&quits] { ++quits; });
+  gpib.HoldMessages();
+  EXPECT_FALSE(gpib.GpibSendIfc());
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(host.Messages().empty());
+  const HeldMessages held = gpib.TakeHeldMessages();
+  ASSERT_EQ(held.messages.size(), 2u);
+  EXPECT_EQ(held.messages[0].text, "Unable to register GPIB thread globals. Quitting the Program!");
+  EXPECT_EQ(held.messages[0].icon, MsgIcon::Critical);
+  EXPECT_EQ(held.messages[1].text.rfind("Error sending IFC.", 0), 0u);
+}
+
 }  // namespace
 }  // namespace brimtal

@@ -254,5 +254,37 @@ TEST(BrimtalRun, APromptNobodyCanAnswerStopsTheRun) {
       << run.out;
 }
 
+// A meter whose replies cannot be parsed fails at its first reading, with RF on: the driver's
+// messages, naming the meter, still reach the terminal (after RF off, as every run shows them),
+// the run fails, and the bus saw the generator's output switched off last.
+TEST(BrimtalRun, ADriverFailureWithRfOnReachesTheTerminal) {
+  test::TempDir dir;
+  std::filesystem::copy(test::ExampleFile("bench"), dir.File("bench"),
+                        std::filesystem::copy_options::recursive);
+  const std::string meter = dir.File("bench/sim-analyser.mtr");
+  std::string definition = test::ReadFileBytes(meter);
+  // The parse expression is the definition's last line.
+  const std::size_t last = definition.rfind("\r\n", definition.size() - 3);
+  ASSERT_NE(last, std::string::npos);
+  definition = definition.substr(0, last + 2) + "Bogus(x\r\n";
+  test::WriteFileBytes(meter, definition);
+  const std::string transcript = dir.File("bus.txt");
+  const Finished run = RunToEnd(
+      {"--settings-dir", SettingsDir(dir, "Transcript=" + transcript + "\r\n"), "--virtual-clock",
+       "--yes", "calibrate", test::ExampleFile("bench/iec61000-4-6-cdn.csu"), "--equipment",
+       dir.File("bench/bench.eqp"), "--out", dir.File("cdn")},
+      dir);
+  EXPECT_EQ(run.status, 2) << run.out << run.err;
+  const std::string said = run.out + run.err;
+  EXPECT_NE(said.find("Scripting error"), std::string::npos) << said;
+  EXPECT_NE(said.find("Error in reading meter."), std::string::npos) << said;
+  const std::string bus = test::ReadFileBytes(transcript);
+  const std::size_t off = bus.rfind("OUTP OFF");
+  ASSERT_NE(off, std::string::npos);
+  const std::size_t on = bus.rfind("OUTP ON");
+  ASSERT_NE(on, std::string::npos) << "RF was on when the meter failed";
+  EXPECT_GT(off, on);
+}
+
 }  // namespace
 }  // namespace brimtal

@@ -126,5 +126,24 @@ TEST(TestRunBench, ExampleTestHoldsTheTestLevelAndTheCurrentLimit) {
       static_cast<double>(rig.clock.TickMs()) / 3.6e6);
 }
 
+// A test without modulation runs on the real generator driver: the driver's modulation off
+// after the initialisation has nothing to switch off, which is no failure.
+TEST(TestRunBench, AnUnmodulatedTestRunsOnTheRealDrivers) {
+  test::BenchRunRig rig;
+  test::QuietTestDisplay display;
+  TestDefinition def = test::ExampleTestDefinition();
+  def.StartFreq = 9;
+  def.StopFreq = 9.5;
+  def.LogStepPct = 3;
+  def.ModType = kModNone;
+  const auto run = test::MakeBenchTestRun(rig, def, display);
+  ASSERT_TRUE(run->Prepare());
+  rig.host.QueueAnswer(MsgAnswer::No);  // the save question
+  EXPECT_EQ(run->RunCdiTest(), RunOutcome::Complete)
+      << ::testing::PrintToString(rig.host.MessageTexts());
+  EXPECT_EQ(run->Rows().size(), 3u);
+  EXPECT_FALSE(rig.Bench().SigGen().RfOn());
+}
+
 }  // namespace
 }  // namespace brimtal

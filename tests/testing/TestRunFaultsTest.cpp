@@ -1,11 +1,15 @@
 // A short immunity test on the simulated bench with one bus exchange spoiled at a time: every
 // write failing, every reply missing and every reply garbled, in turn. Whatever fails, the run
 // ends with the generator's output off, the rows of the steps finished before the fault as a
-// clean run recorded them, no value recorded from a failed reading, and no crash.
+// clean run recorded them, no value recorded from a failed reading, a message naming the
+// instrument, and no crash; no box is ever shown while the generator's output is on, as the
+// bus transcript and the bench show it (manual mode included).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "sim/SimBus.h"
 #include "support/ExampleTestRun.h"
@@ -123,11 +127,114 @@ TEST(TestRunFaults, EveryExchangeFailingInTurnEndsSafelyWithTheRowsKept) {
           }
         }
       }
+      for (const test::MessageMoment& moment : faulty.rig.moments) {
+        EXPECT_FALSE(faulty.rig.TranscriptRfOn(moment.transcriptEntries)) << moment.text;
+        EXPECT_FALSE(moment.benchRfOn) << moment.text;
+      }
+      if (faulty.outcome != RunOutcome::Complete) {
+        const auto texts = faulty.rig.host.MessageTexts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), test::NamesAnInstrument))
+            << ::testing::PrintToString(texts);
+      }
       ++endings[faulty.outcome == RunOutcome::Complete ? "completed" : "stopped"];
     }
   }
   std::printf("%zu exchanges spoiled in turn: %d runs stopped, %d completed\n", exchanges.size(),
               endings["stopped"], endings["completed"]);
+}
+
+// One bus exchange made while the generator's output is on, spoiled during the leveling with
+// the current limit: what the driver says reaches the operator only after the generator's
+// RF-off command went out, and before what the run itself says about it.
+struct RfOnFault {
+  const char* name;
+  bool send;
+  int address;
+  const char* start;  // the exchange's bytes start so ("" any)
+  sim::SimFault fault;
+  const char* driverText;
+  const char* runText;  // the run's own message after it ("" none)
+};
+
+// The example bench: generator at 19, power meter at 13, measuring receiver at 18.
+const RfOnFault kTestRunFaults[] = {
+    {"meter reply missing", false, 18, "", sim::SimFault::NoReply, "Error in reading meter. ",
+     "Error reading meter"},
+    {"power meter reply missing", false, 13, "", sim::SimFault::NoReply,
+     "Error in reading power meter. ", "Error reading power meter"},
+    {"generator level write fails", true, 19, "POW", sim::SimFault::WriteFails,
+     "Error in writing command to Signal Generator. ", ""},
+    {"meter command write fails", true, 18, "", sim::SimFault::WriteFails,
+     "Error in writing command to meter. ", ""},
+};
+
+TEST(TestRunFaults, DriverMessagesWithRfOnAreShownAfterRfOff) {
+  ShortRun clean;
+  clean.Go();
+  ASSERT_EQ(clean.outcome, RunOutcome::Complete);
+  for (const RfOnFault& c : kTestRunFaults) {
+    SCOPED_TRACE(c.name);
+    const auto at = clean.rig.FirstExchangeWhileRfOn(c.send, c.address, c.start);
+    ASSERT_TRUE(at.has_value());
+    ShortRun faulty;
+    faulty.rig.sim->InjectFault(c.fault, c.address, 1, at->nthOfKind);
+    faulty.Go();
+    EXPECT_NE(faulty.outcome, RunOutcome::Complete);
+    faulty.rig.ExpectRfOffBeforeEveryBox(at->entry, c.driverText);
+    if (*c.runText != '\0') {
+      const auto texts = faulty.rig.host.MessageTexts();
+      const auto driver = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) {
+        return t.rfind(c.driverText, 0) == 0;
+      });
+      const auto run = std::find(texts.begin(), texts.end(), c.runText);
+      ASSERT_NE(run, texts.end()) << ::testing::PrintToString(texts);
+      EXPECT_LT(driver, run) << "the driver's message comes first";
+    }
+  }
+}
+
+// Manual mode: the operator lowers the level and the generator's write is lost. RF goes off on
+// the bus before the driver's message is shown, the manual window shows RF off, and the run
+// goes on in manual mode until the operator halts it.
+TEST(TestRunFaults, AFailedManualLevelChangeSwitchesRfOffBeforeTheMessage) {
+  ShortRun faulty;
+  ASSERT_TRUE(faulty.run->Prepare());
+  faulty.rig.transcript.Clear();
+  std::size_t faultEntry = 0;
+  bool changed = false;
+  bool halted = false;
+  std::optional<bool> rfOnAfterFailure;
+  TestRun& run = *faulty.run;
+  faulty.rig.host.OnDoEvents([&] {
+    if (!run.Manual().Active) {
+      // Manual pressed while the second step is leveled.
+      if (!changed && run.Rows().size() == 2) run.RequestManual();
+      return;
+    }
+    if (!changed) {
+      changed = true;
+      ASSERT_TRUE(faulty.rig.Bench().SigGen().RfOn());
+      faultEntry = faulty.rig.transcript.Entries().size();
+      faulty.rig.sim->InjectFault(sim::SimFault::WriteFails, 19);
+      EXPECT_FALSE(run.ManualLevelOffsetChange(-3));
+      rfOnAfterFailure = run.Manual().RfOn;
+    } else if (!halted) {
+      halted = true;
+      run.Halt();
+    }
+  });
+  faulty.rig.host.QueueAnswer(MsgAnswer::No);  // the save question
+  EXPECT_EQ(run.RunCdiTest(), RunOutcome::Halted);
+  ASSERT_TRUE(changed);
+  ASSERT_TRUE(rfOnAfterFailure.has_value());
+  EXPECT_FALSE(*rfOnAfterFailure);
+  faulty.rig.ExpectRfOffBeforeEveryBox(faultEntry,
+                                       "Error in writing command to Signal Generator. ");
+  // Shown while manual mode was still on, not only when the run ended.
+  const auto texts = faulty.rig.host.MessageTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Would you like to save the testrun data?");
+  EXPECT_FALSE(faulty.rig.Bench().SigGen().RfOn());
 }
 
 }  // namespace

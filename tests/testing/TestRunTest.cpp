@@ -778,7 +778,9 @@ TEST(TestRun, HaltIsHonouredBeforeEveryRfOnAndEveryRaise) {
 TEST(TestRun, FailedRfOffAtTheEndIsReportedLoudlyAndLogged) {
   TestRunRig rig;
   rig.def.StopFreq = 1;
+  // RF off is tried twice before the operator is asked to act.
   rig.inst.FailOn("SigGenRfOff", 1);
+  rig.inst.FailOn("SigGenRfOff", 2);
   EXPECT_EQ(rig.Run(), RunOutcome::Complete);
   ASSERT_GE(rig.host.Messages().size(), 2u);
   EXPECT_EQ(rig.host.Messages()[0].text, "RF may still be on: switch the amplifier off");

@@ -19,6 +19,14 @@ std::string ScriptEngineVersionText(ScriptEngine& engine) {
 
 std::string ParseReply(Host& host, ScriptEngine& engine, const std::string& reply,
                        const std::string& expression) {
+  return ParseReply(
+      [&host](const std::string& text) { host.MsgBox(text, MsgButtons::OK, MsgIcon::None, {}); },
+      engine, reply, expression);
+}
+
+std::string ParseReply(const std::function<void(const std::string& text)>& report,
+                       ScriptEngine& engine, const std::string& reply,
+                       const std::string& expression) {
   try {
     clsBmLib* mathLib = engine.FindObject(kMathLibName);
     if (mathLib == nullptr) RaiseScriptError(ScriptFault::ObjectRequired, kMathLibName);
@@ -26,9 +34,8 @@ std::string ParseReply(Host& host, ScriptEngine& engine, const std::string& repl
     engine.ExecuteStatement("x= RetString");
     return ToText(engine.Eval(expression));
   } catch (const ScriptError& error) {
-    host.MsgBox("Scripting error\r\nError number " + std::to_string(error.Number()) + "\r\n" +
-                    error.Description(),
-                MsgButtons::OK, MsgIcon::None, {});
+    report("Scripting error\r\nError number " + std::to_string(error.Number()) + "\r\n" +
+           error.Description());
     engine.ClearError();
     return {};
   }

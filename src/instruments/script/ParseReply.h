@@ -2,6 +2,7 @@
 // MathLib object, the engine's version text, and ParseReply.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "instruments/script/ScriptEngine.h"
@@ -23,6 +24,11 @@ std::string ScriptEngineVersionText(ScriptEngine& engine);
 // as text. A failure shows the "Scripting error" box, clears the engine's error and returns
 // empty text; the next call works as usual.
 std::string ParseReply(Host& host, ScriptEngine& engine, const std::string& reply,
+                       const std::string& expression);
+// The same, with the "Scripting error" text handed to report instead of shown (a driver's
+// message, which a run holds until RF is off).
+std::string ParseReply(const std::function<void(const std::string& text)>& report,
+                       ScriptEngine& engine, const std::string& reply,
                        const std::string& expression);
 
 }  // namespace brimtal
