@@ -12,9 +12,9 @@ namespace brimtal {
 BDelay::BDelay(Host& host, Clock& clock, const bool& haltFlag)
     : host_(host), clock_(clock), haltFlag_(haltFlag) {}
 
-void BDelay::PumpUntil(std::int64_t deadline) {
+void BDelay::PumpUntil(std::int64_t deadline, int sliceMs) {
   const std::int64_t left = deadline - clock_.TickMs();
-  host_.DoEvents(static_cast<int>(std::clamp<std::int64_t>(left, 0, kMaxPumpMs)));
+  host_.DoEvents(static_cast<int>(std::clamp<std::int64_t>(left, 0, sliceMs)));
 }
 
 bool BDelay::PlainWait(double seconds, bool abortable) {
@@ -45,7 +45,7 @@ bool BDelay::WaitDwell(bool abortable, CountdownDisplay* window) {
   }
   const std::int64_t deadline = dwellStart_ + dwellMs_;
   while (clock_.TickMs() < deadline) {
-    PumpUntil(deadline);
+    PumpUntil(deadline, window != nullptr ? kCountdownPumpMs : kMaxPumpMs);
     if (window != nullptr) {
       // A pump that returns a little late must not show a negative time left.
       const std::int64_t left = std::max<std::int64_t>(deadline - clock_.TickMs(), 0);

@@ -20,6 +20,9 @@ class BDelay {
  public:
   // Longest single hand-over to the event pump, so halts and countdowns stay prompt.
   static constexpr int kMaxPumpMs = 20;
+  // A dwell with a countdown shows tenths of a second: it wakes no more often than that. Hosts
+  // end a pump as soon as the operator acts, so a Halt is not kept waiting for the slice.
+  static constexpr int kCountdownPumpMs = 100;
 
   BDelay(Host& host, Clock& clock, const bool& haltFlag);
 
@@ -32,7 +35,7 @@ class BDelay {
   std::int32_t DwellMs() const { return dwellMs_; }
 
  private:
-  void PumpUntil(std::int64_t deadline);
+  void PumpUntil(std::int64_t deadline, int sliceMs = kMaxPumpMs);
   Host& host_;
   Clock& clock_;
   const bool& haltFlag_;

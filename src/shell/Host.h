@@ -43,7 +43,8 @@ class Host {
   virtual std::optional<std::string> InputBox(const std::string& prompt,
                                               const std::string& title = {},
                                               const std::string& defaultText = {}) = 0;
-  // Lets queued window events run, waiting at most maxWaitMs for one to arrive.
+  // Lets queued window events run, waiting at most maxWaitMs for one to arrive; a host may
+  // return as soon as the operator has clicked or typed, so that waits act on it at once.
   virtual void DoEvents(int maxWaitMs) = 0;
   virtual void SetBusy(bool busy) = 0;
   // Starts a tone and returns at once; the caller waits for its duration.

@@ -160,11 +160,40 @@ std::optional<std::string> QtHost::InputBox(const std::string& prompt, const std
   return FromQt(text);
 }
 
+namespace {
+
+// Ends a wait in the event loop once the operator has clicked or typed: what a click does (a
+// Halt) is then looked at by the waiting run at once, not at the end of its slice.
+class InputEndsWait final : public QObject {
+ public:
+  explicit InputEndsWait(QEventLoop& loop) : loop_(loop) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: loop_.quit(); break;
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+}  // namespace
+
 void QtHost::DoEvents(int maxWaitMs) {
-  // Sleeps in the event loop until the time is up, handling whatever arrives meanwhile.
+  // Sleeps in the event loop until the time is up or the operator has acted, handling whatever
+  // arrives meanwhile.
   QEventLoop loop;
+  InputEndsWait filter(loop);
+  QCoreApplication::instance()->installEventFilter(&filter);
   QTimer::singleShot(std::max(maxWaitMs, 0), Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
+  QCoreApplication::instance()->removeEventFilter(&filter);
 }
 
 void QtHost::SetBusy(bool busy) {

@@ -68,6 +68,9 @@ def main(simbench):
         check(-10.0 < receiver < 5.0, "receiver reading %g dBm" % receiver)
 
         generator.write("OUTP OFF")
+        # Each instrument has its own socket: nothing orders a write on one before a read on
+        # another until the generator has answered something sent after it.
+        check(float(generator.query("FREQ?")) == 80e6, "generator still at 80 MHz")
         check(float(meter.query("READ1?")) < 1e-9, "no power with RF off")
         generator.write("FROB 3")
         check(generator.query("SYST:ERR?").startswith("-113,"), "unknown command reported")
