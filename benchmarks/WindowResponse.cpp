@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -146,11 +147,15 @@ int Measure(bool lan, double dwellSeconds, bool light) {
   const int basePort = 20000 + static_cast<int>(QCoreApplication::applicationPid() % 20000);
   QProcess bench;
   if (lan) {
-    std::ofstream ini(dir + "/brimtal.ini");
-    ini << "[Bus]\nBackend=tcp\n";
+    // The bus settings, in the settings file and in the per-user store, whichever is in use.
+    std::string bus = "[Bus]\nBackend=tcp\n";
     for (int address = 0; address <= 30; ++address) {
-      ini << "Address" << address << "=127.0.0.1:" << basePort + address << "\n";
+      bus += "Address" + std::to_string(address) +
+             "=127.0.0.1:" + std::to_string(basePort + address) + "\n";
     }
+    std::filesystem::create_directories(dir + "/config/Brimtal");
+    std::ofstream(dir + "/Brimtal.ini") << bus;
+    std::ofstream(dir + "/config/Brimtal/Brimtal-store.ini") << bus;
     bench.start(QCoreApplication::applicationDirPath() + "/../apps/simbench/brimtal-simbench",
                 {"--base-port", QString::number(basePort), "--setup", "eut"});
     if (!bench.waitForStarted(5000)) {
@@ -255,7 +260,6 @@ int Measure(bool lan, double dwellSeconds, bool light) {
     }
     if (lan && step == 2 && !stallAtNs && std::string(phase) == "step 2") {
       // The bench stops answering in the middle of the leveling: a dead instrument.
-      QThread::msleep(200);
       ::kill(static_cast<pid_t>(bench.processId()), SIGSTOP);
       stallAtNs = since.nsecsElapsed();
       enter("stalled");
@@ -284,14 +288,26 @@ int Measure(bool lan, double dwellSeconds, bool light) {
     started = true;
     phaseStartNs = since.nsecsElapsed();
     phaseStartCpu = CpuSeconds();
-    PostClick(start);
+    // Start as a program would press it (the run control window may not be mapped yet), from
+    // the event queue as a click comes, not from inside this timer.
+    QMetaObject::invokeMethod(start, &QAbstractButton::click, Qt::QueuedConnection);
   });
   // The run ends with the run control window showing Start again.
   QTimer done;
+  bool running = false;
   QObject::connect(&done, &QTimer::timeout, [&] {
-    if (started && haltPostedNs && start->isVisible()) QCoreApplication::quit();
+    if (context.RunActive) running = true;
+    if (running && !context.RunActive) {
+      if (!haltPostedNs) std::cout << "  the run ended before Halt was clicked\n";
+      QCoreApplication::quit();
+    }
   });
   done.start(200);
+  // A run that does not end in time is a finding too: what was measured is still printed.
+  QTimer::singleShot(static_cast<int>((2 * dwellSeconds + 180) * 1000), [] {
+    std::cout << "  the run did not end in time\n";
+    QCoreApplication::quit();
+  });
   QApplication::exec();
   enter("end");
   phases.erase("end");
@@ -307,6 +323,7 @@ int Measure(bool lan, double dwellSeconds, bool light) {
                   static_cast<double>(*rfOffNs - *haltPostedNs) / 1e6);
     std::printf("\n");
   }
+  std::fflush(stdout);
   if (lan) {
     ::kill(static_cast<pid_t>(bench.processId()), SIGCONT);
     bench.terminate();
@@ -321,6 +338,7 @@ int Measure(bool lan, double dwellSeconds, bool light) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const QStringList args = QApplication::arguments();
   const bool lan = args.contains("--lan");
   const bool light = args.contains("--light");

@@ -227,6 +227,11 @@ void frmRunTest::BuildWindow() {
     panels_[i]->setObjectName(QString("StatusBarPanel%1").arg(i + 1));
     panels_[i]->setFrameShape(QFrame::Panel);
     panels_[i]->setFrameShadow(QFrame::Sunken);
+    // A fixed height (the width of the first two is fixed too, below) spares the status bar
+    // a new layout each time the countdown changes, ten times a second in a dwell.
+    panels_[i]->setText(QStringLiteral("Step# 0"));
+    panels_[i]->setFixedHeight(panels_[i]->sizeHint().height());
+    panels_[i]->clear();
     statusBar()->addWidget(panels_[i], i == 2 ? 1 : 0);
   }
   statusBar()->setObjectName("StatusBar");

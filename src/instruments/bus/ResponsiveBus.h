@@ -26,7 +26,7 @@ namespace brimtal::bus {
 class ResponsiveBus final : public Ni488 {
  public:
   // Longest time the window thread stays away from its events while a call waits.
-  static constexpr int kPumpMs = 20;
+  static constexpr int kPumpMs = 10;
 
   // letEventsIn is watched, not copied: the program's "a run is active" flag.
   ResponsiveBus(std::unique_ptr<Ni488> inner, Host& host, const bool& letEventsIn);
