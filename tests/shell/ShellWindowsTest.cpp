@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -401,6 +402,31 @@ class ShellWindowsTest : public QObject {
     // docs/PERFORMANCE.md); a wait that spun would take a whole core. The bound leaves room for
     // the other threads of the process on a busy machine.
     QVERIFY2(cpuSeconds() - before < 0.25 * elapsed / 1000.0, "the wait spins");
+  }
+
+  void aClickEndsTheRealHostsWaitAtOnce() {
+    QWidget window;
+    auto* halt = new QPushButton("Halt", &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QtHost host("Brimtal");
+    bool halted = false;
+    QObject::connect(halt, &QPushButton::clicked, [&] { halted = true; });
+    // The click comes through the window system's queue while the host sleeps in a long wait.
+    QTimer::singleShot(50, [halt] {
+      const QPointF at(halt->rect().center());
+      const QPointF global(halt->mapToGlobal(at.toPoint()));
+      QCoreApplication::postEvent(halt, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                        Qt::LeftButton, Qt::LeftButton, {}));
+      QCoreApplication::postEvent(halt, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                        Qt::LeftButton, Qt::NoButton, {}));
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    host.DoEvents(60000);
+    // The wait ended with the click, so the run looks at its halt flag at once, not a minute on.
+    QVERIFY(halted);
+    QVERIFY(elapsed.elapsed() < 30000);
   }
 
   void helpJumpsToKeywordsAndFollowsLinks() {
