@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -103,6 +104,8 @@ class ThreadNotingBus final : public Ni488 {
  public:
   std::thread::id lastThread;
   bool throwOnReceive = false;
+  // How long a read takes (a slow instrument).
+  std::chrono::milliseconds receiveTakes{0};
   Status SendIFC() override { return Noted(); }
   Status FindLstn(const std::vector<Address>& padList, std::vector<Address>& results,
                   int) override {
@@ -117,6 +120,7 @@ class ThreadNotingBus final : public Ni488 {
   }
   Status Receive(Address, std::string& data, std::size_t, ReadEnd) override {
     if (throwOnReceive) throw std::runtime_error("board gone");
+    std::this_thread::sleep_for(receiveTakes);
     data = "1\n";
     return Noted();
   }
@@ -168,6 +172,16 @@ TEST(ResponsiveBus, ABackEndsExceptionReachesTheCallerAndTheBusGoesOn) {
   inner.throwOnReceive = false;
   EXPECT_FALSE(bus.Receive(3, reply, 10, ReadEnd::StopOnLf).Failed());
   EXPECT_EQ(reply, "1\n");
+
+  // A window event that throws while a slow read waits: the read is over before the exception
+  // leaves (it writes into the caller's buffers; the sanitizers see any write after), and the
+  // bus takes the next call.
+  inner.receiveTakes = std::chrono::milliseconds(200);
+  host.OnDoEvents([] { throw std::logic_error("handler failed"); });
+  EXPECT_THROW(bus.Receive(3, reply, 10, ReadEnd::StopOnLf), std::logic_error);
+  host.OnDoEvents({});
+  inner.receiveTakes = std::chrono::milliseconds(0);
+  EXPECT_FALSE(bus.Receive(3, reply, 10, ReadEnd::StopOnLf).Failed());
 }
 
 }  // namespace

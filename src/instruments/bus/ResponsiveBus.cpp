@@ -52,9 +52,17 @@ Status ResponsiveBus::Await(std::function<Status()> call) {
   finished_ = false;
   work_.notify_one();
   // Sleeps until the call returns, handing the window its events at least every kPumpMs.
-  while (!done_.wait_for(lock, std::chrono::milliseconds(kPumpMs), [this] { return finished_; })) {
+  const auto finished = [this] { return finished_; };
+  while (!done_.wait_for(lock, std::chrono::milliseconds(kPumpMs), finished)) {
     lock.unlock();
-    host_.DoEvents(0);
+    try {
+      host_.DoEvents(0);
+    } catch (...) {
+      // The call writes into its caller's buffers: it must be over before they go.
+      lock.lock();
+      done_.wait(lock, finished);
+      throw;
+    }
     lock.lock();
   }
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
