@@ -201,44 +201,40 @@ TEST(CableRunFaults, EveryExchangeSpoiledInTurnEndsSafely) {
 
 // One bus exchange made while the generator's output is on, spoiled: what the driver says
 // about it reaches the operator only after the generator's RF-off command went out.
-struct RfOnFault {
-  const char* name;
-  bool send;
-  int address;
-  const char* start;  // the exchange's bytes start so ("" any)
-  sim::SimFault fault;
-  const char* driverText;
+using test::RfOnFault;
+struct CalFault {
+  RfOnFault at;
   bool stops = true;  // false: the run goes on, and the message waits for the run's end
 };
 
 // The example bench: generator at 19, power meter at 13, measuring receiver at 18.
-const RfOnFault kCalibrationFaults[] = {
-    {"meter reply missing", false, 18, "", sim::SimFault::NoReply, "Error in reading meter. "},
-    {"power meter reply missing", false, 13, "", sim::SimFault::NoReply,
-     "Error in reading power meter. "},
-    {"generator level write fails", true, 19, "POW", sim::SimFault::WriteFails,
-     "Error in writing command to Signal Generator. "},
-    {"meter command write fails", true, 18, "", sim::SimFault::WriteFails,
-     "Error in writing command to meter. "},
+const CalFault kCalibrationFaults[] = {
+    {{"meter reply missing", false, 18, "", sim::SimFault::NoReply, "Error in reading meter. "}},
+    {{"power meter reply missing", false, 13, "", sim::SimFault::NoReply,
+      "Error in reading power meter. "}},
+    {{"generator level write fails", true, 19, "POW", sim::SimFault::WriteFails,
+      "Error in writing command to Signal Generator. "}},
+    {{"meter command write fails", true, 18, "", sim::SimFault::WriteFails,
+      "Error in writing command to meter. "}},
     // Selecting the power meter's channel is not fatal: the run completes, and the message is
     // shown once RF is off at its end.
-    {"power meter channel select fails", true, 13, "", sim::SimFault::WriteFails,
-     "Error in writing to power meter. ", false},
+    {{"power meter channel select fails", true, 13, "", sim::SimFault::WriteFails,
+      "Error in writing to power meter. "},
+     false},
 };
 
 TEST(CalRunFaults, DriverMessagesWithRfOnAreShownAfterRfOff) {
   ShortCalibration clean;
   clean.Go();
   ASSERT_EQ(clean.outcome, RunOutcome::Complete);
-  for (const RfOnFault& c : kCalibrationFaults) {
-    SCOPED_TRACE(c.name);
-    const auto at = clean.rig.FirstExchangeWhileRfOn(c.send, c.address, c.start);
-    ASSERT_TRUE(at.has_value());
+  for (const CalFault& c : kCalibrationFaults) {
+    SCOPED_TRACE(c.at.name);
     ShortCalibration faulty;
-    faulty.rig.sim->InjectFault(c.fault, c.address, 1, at->nthOfKind);
+    const auto entry = faulty.rig.SpoilAsIn(clean.rig, c.at);
+    ASSERT_TRUE(entry.has_value());
     faulty.Go();
     EXPECT_EQ(faulty.outcome != RunOutcome::Complete, c.stops);
-    faulty.rig.ExpectRfOffBeforeEveryBox(at->entry, c.driverText);
+    faulty.rig.ExpectRfOffBeforeEveryBox(*entry, c.at.driverText);
   }
 }
 
@@ -256,13 +252,12 @@ TEST(CableRunFaults, DriverMessagesWithRfOnAreShownAfterRfOff) {
   ASSERT_EQ(clean.insert, RunOutcome::Complete);
   for (const RfOnFault& c : kCableFaults) {
     SCOPED_TRACE(c.name);
-    const auto at = clean.rig.FirstExchangeWhileRfOn(c.send, c.address, c.start);
-    ASSERT_TRUE(at.has_value());
     ShortCable faulty;
-    faulty.rig.sim->InjectFault(c.fault, c.address, 1, at->nthOfKind);
+    const auto entry = faulty.rig.SpoilAsIn(clean.rig, c);
+    ASSERT_TRUE(entry.has_value());
     faulty.Go();
     EXPECT_NE(faulty.direct, RunOutcome::Complete);
-    faulty.rig.ExpectRfOffBeforeEveryBox(at->entry, c.driverText);
+    faulty.rig.ExpectRfOffBeforeEveryBox(*entry, c.driverText);
   }
 }
 

@@ -85,6 +85,14 @@ std::optional<SpoiledExchange> BenchRunRig::FirstExchangeWhileRfOn(bool send, in
   return std::nullopt;
 }
 
+std::optional<std::size_t> BenchRunRig::SpoilAsIn(const BenchRunRig& clean,
+                                                  const RfOnFault& fault) {
+  const auto at = clean.FirstExchangeWhileRfOn(fault.send, fault.address, fault.start);
+  if (!at) return std::nullopt;
+  sim->InjectFault(fault.fault, fault.address, 1, at->nthOfKind);
+  return at->entry;
+}
+
 void BenchRunRig::ExpectRfOffBeforeEveryBox(std::size_t faultEntry,
                                             const std::string& driverText) const {
   const std::size_t rfOff = RfOffSentFrom(faultEntry + 1);

@@ -45,6 +45,17 @@ struct SpoiledExchange {
   int nthOfKind = 0;
 };
 
+// A fault at the first exchange of a kind that a run makes while RF is on, and the driver's
+// message it must bring.
+struct RfOnFault {
+  const char* name;
+  bool send;
+  int address;
+  const char* start;  // the exchange's bytes start so ("" any)
+  sim::SimFault fault;
+  const char* driverText;
+};
+
 class BenchRunRig {
  public:
   // Puts examples/bench/bench.eqp in force with the program's equipment loader: its three
@@ -85,6 +96,10 @@ class BenchRunRig {
   // the transcript shows the generator's output on.
   std::optional<SpoiledExchange> FirstExchangeWhileRfOn(bool send, int address,
                                                         const std::string& start = {}) const;
+  // Spoils this rig's bench at the exchange that `clean` (the same run, unspoiled) made first
+  // with RF on, as `fault` describes it; the exchange's entry in clean's transcript, or nothing
+  // when clean made no such exchange.
+  std::optional<std::size_t> SpoilAsIn(const BenchRunRig& clean, const RfOnFault& fault);
   // After a run spoiled at the transcript entry faultEntry: RF off reached the generator after
   // the fault and before the first box shown after it; no box appeared while the transcript or the
   // bench had RF on; and the driver's message (its text starting with driverText) was shown once.

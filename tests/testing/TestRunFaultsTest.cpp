@@ -146,45 +146,42 @@ TEST(TestRunFaults, EveryExchangeFailingInTurnEndsSafelyWithTheRowsKept) {
 // One bus exchange made while the generator's output is on, spoiled during the leveling with
 // the current limit: what the driver says reaches the operator only after the generator's
 // RF-off command went out, and before what the run itself says about it.
-struct RfOnFault {
-  const char* name;
-  bool send;
-  int address;
-  const char* start;  // the exchange's bytes start so ("" any)
-  sim::SimFault fault;
-  const char* driverText;
+struct TestFault {
+  test::RfOnFault at;
   const char* runText;  // the run's own message after it ("" none)
 };
 
 // The example bench: generator at 19, power meter at 13, measuring receiver at 18.
-const RfOnFault kTestRunFaults[] = {
-    {"meter reply missing", false, 18, "", sim::SimFault::NoReply, "Error in reading meter. ",
+const TestFault kTestRunFaults[] = {
+    {{"meter reply missing", false, 18, "", sim::SimFault::NoReply, "Error in reading meter. "},
      "Error reading meter"},
-    {"power meter reply missing", false, 13, "", sim::SimFault::NoReply,
-     "Error in reading power meter. ", "Error reading power meter"},
-    {"generator level write fails", true, 19, "POW", sim::SimFault::WriteFails,
-     "Error in writing command to Signal Generator. ", ""},
-    {"meter command write fails", true, 18, "", sim::SimFault::WriteFails,
-     "Error in writing command to meter. ", ""},
+    {{"power meter reply missing", false, 13, "", sim::SimFault::NoReply,
+      "Error in reading power meter. "},
+     "Error reading power meter"},
+    {{"generator level write fails", true, 19, "POW", sim::SimFault::WriteFails,
+      "Error in writing command to Signal Generator. "},
+     ""},
+    {{"meter command write fails", true, 18, "", sim::SimFault::WriteFails,
+      "Error in writing command to meter. "},
+     ""},
 };
 
 TEST(TestRunFaults, DriverMessagesWithRfOnAreShownAfterRfOff) {
   ShortRun clean;
   clean.Go();
   ASSERT_EQ(clean.outcome, RunOutcome::Complete);
-  for (const RfOnFault& c : kTestRunFaults) {
-    SCOPED_TRACE(c.name);
-    const auto at = clean.rig.FirstExchangeWhileRfOn(c.send, c.address, c.start);
-    ASSERT_TRUE(at.has_value());
+  for (const TestFault& c : kTestRunFaults) {
+    SCOPED_TRACE(c.at.name);
     ShortRun faulty;
-    faulty.rig.sim->InjectFault(c.fault, c.address, 1, at->nthOfKind);
+    const auto entry = faulty.rig.SpoilAsIn(clean.rig, c.at);
+    ASSERT_TRUE(entry.has_value());
     faulty.Go();
     EXPECT_NE(faulty.outcome, RunOutcome::Complete);
-    faulty.rig.ExpectRfOffBeforeEveryBox(at->entry, c.driverText);
+    faulty.rig.ExpectRfOffBeforeEveryBox(*entry, c.at.driverText);
     if (*c.runText != '\0') {
       const auto texts = faulty.rig.host.MessageTexts();
       const auto driver = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) {
-        return t.rfind(c.driverText, 0) == 0;
+        return t.rfind(c.at.driverText, 0) == 0;
       });
       const auto run = std::find(texts.begin(), texts.end(), c.runText);
       ASSERT_NE(run, texts.end()) << ::testing::PrintToString(texts);
